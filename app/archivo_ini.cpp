@@ -5,7 +5,8 @@
 #include <system_error>
 #include <vector>
 
-#include "app/errores.h"
+#include "base/errores.h"
+#include "base/texto_ascii.h"
 
 namespace tov {
 namespace {
@@ -20,15 +21,6 @@ std::string_view recortar(std::string_view s) {
   while (!s.empty() && esBlanco(s.front())) s.remove_prefix(1);
   while (!s.empty() && esBlanco(s.back())) s.remove_suffix(1);
   return s;
-}
-
-bool igualesSinMayusculas(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto baja = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (baja(a[i]) != baja(b[i])) return false;
-  }
-  return true;
 }
 
 // One line of the file: [inicio, fin) its text, [fin, siguiente) its line break (may be empty).
@@ -90,7 +82,7 @@ std::string fijarValorIni(std::string_view t, std::string_view seccion, std::str
   std::string_view nombre;
   while (i < lineas.size() &&
          !(esCabecera(t.substr(lineas[i].inicio, lineas[i].fin - lineas[i].inicio), nombre) &&
-           igualesSinMayusculas(nombre, seccion)))
+           igualesSinMayusculasAscii(nombre, seccion)))
     ++i;
 
   if (i == lineas.size()) {  // no such section: append it
@@ -110,7 +102,7 @@ std::string fijarValorIni(std::string_view t, std::string_view seccion, std::str
     if (recortar(linea).empty()) continue;
     ultimaConTexto = j;
     std::size_t igual = linea.find('=');
-    if (igual == std::string_view::npos || !igualesSinMayusculas(recortar(linea.substr(0, igual)), clave))
+    if (igual == std::string_view::npos || !igualesSinMayusculasAscii(recortar(linea.substr(0, igual)), clave))
       continue;
     // Replace the value only: the key as written, the '=' and the blanks after it stay.
     std::size_t desde = lineas[j].inicio + igual + 1;
@@ -148,10 +140,8 @@ void escribirValorIni(const std::filesystem::path& ruta, std::string_view seccio
   std::filesystem::path aparte = ruta;
   aparte += ".nuevo";
   try {
-    archivos.escribir(aparte, fijarValorIni(contenido, seccion, clave, valor));
-    archivos.renombrar(aparte, ruta);
+    archivos.guardarAtomico(ruta, aparte, fijarValorIni(contenido, seccion, clave, valor));
   } catch (const Error&) {
-    std::filesystem::remove(aparte, ec);
     throw ErrorArchivo(noSePuede);
   }
 }

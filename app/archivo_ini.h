@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/sistema_archivos.h"
+#include "base/sistema_archivos.h"
 
 namespace tov {
 

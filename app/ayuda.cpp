@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "app/linea_comandos.h"
+#include "base/texto_ascii.h"
 #include "app/rutas_qt.h"
 
 namespace tov {

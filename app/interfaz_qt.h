@@ -3,7 +3,7 @@
 #include <QMessageBox>
 #include <string>
 
-#include "app/interfaz.h"
+#include "base/interfaz.h"
 
 namespace tov {
 

@@ -2,7 +2,8 @@
 
 #include <limits>
 
-#include "app/errores.h"
+#include "base/errores.h"
+#include "base/texto_ascii.h"
 
 namespace tov {
 namespace {
@@ -51,13 +52,6 @@ std::int32_t convertirEntero(std::string_view texto) {
   auto bits = static_cast<std::uint32_t>(valor);
   if (negativo) bits = 0u - bits;
   return static_cast<std::int32_t>(bits);
-}
-
-std::string minusculasAscii(std::string_view texto) {
-  std::string r(texto);
-  for (char& c : r)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return r;
 }
 
 ModoInicio leerLineaComandos(const std::vector<std::string>& parametros) {

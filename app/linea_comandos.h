@@ -21,9 +21,6 @@ struct ModoInicio {
 // "'<texto>' no es un valor entero válido" otherwise.
 std::int32_t convertirEntero(std::string_view texto);
 
-// Only the letters A to Z are lowered, as the host's mode word is compared.
-std::string minusculasAscii(std::string_view texto);
-
 // `parametros` without the program's name. Standalone unless there are exactly two.
 // Throws tov::Error when the second one is not a hexadecimal handle.
 ModoInicio leerLineaComandos(const std::vector<std::string>& parametros);

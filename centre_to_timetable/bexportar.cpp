@@ -2,18 +2,15 @@
 
 #include <system_error>
 
-#include "app/fin_de_ejecucion.h"
 #include "centre_to_timetable/conversion.h"
 
 namespace tov {
 
-void BExportarClick(EstadoPrograma& estado, Interfaz& ui) {
+ResultadoEjecucion BExportarClick(EstadoPrograma& estado, Interfaz& ui) {
   if (auto elegido = ui.elegirArchivo(estado.FicheroXML)) estado.FicheroXML = *elegido;
   std::error_code ec;
-  if (estado.FicheroXML.empty() || !std::filesystem::is_regular_file(estado.FicheroXML, ec)) {
-    terminarSinEntrada(estado, ui, "No existe archivo");
-    return;
-  }
+  if (estado.FicheroXML.empty() || !std::filesystem::is_regular_file(estado.FicheroXML, ec))
+    return terminarSinEntrada(estado, ui, "No existe archivo");
   Informe informe;
   {
     CursorOcupado cursor(ui);
@@ -22,7 +19,7 @@ void BExportarClick(EstadoPrograma& estado, Interfaz& ui) {
     informe = convertirCentro(estado.FicheroXML, conversion, estado.ListaCodigos,
                               estado.ListaNombres, estado.ListBoxPlanti);
   }
-  terminarCompletado(estado, ui, informe);
+  return terminarCompletado(estado, ui, std::move(informe));
 }
 
 }  // namespace tov

@@ -1,10 +1,12 @@
-// The click on BExportar: from the school's XML document to the work tables.
+// The click on BExportar: from the school's XML document to the work tables. The window and
+// the command line both run it; errors leave as exceptions for the shell to report.
 #pragma once
-#include "app/estado_programa.h"
-#include "app/interfaz.h"
+#include "base/estado_programa.h"
+#include "base/fin_de_ejecucion.h"
+#include "base/interfaz.h"
 
 namespace tov {
 
-void BExportarClick(EstadoPrograma& estado, Interfaz& ui);
+ResultadoEjecucion BExportarClick(EstadoPrograma& estado, Interfaz& ui);
 
 }  // namespace tov

@@ -1,11 +1,12 @@
 #include "centre_to_timetable/codigos_almacenados.h"
 
-#include "app/errores.h"
+#include "base/errores.h"
+#include "formats/tabla_disenos.h"
 
 namespace tov {
 namespace {
 // Width of ABREV in PROFT, AULAT and GRUPOST.
-constexpr std::size_t kAnchoAbrev = 4;
+using disenos::kAnchoAbrev;
 // Prefix lengths tried in turn: each shorter one leaves room for more digits.
 constexpr std::size_t kPrefijos[] = {3, 2, 1};
 }  // namespace

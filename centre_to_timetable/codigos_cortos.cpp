@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "formats/tabla_disenos.h"
 #include "formats/windows1252.h"
 
 namespace tov {
@@ -46,7 +47,7 @@ void CodigosUsados::anadir(std::string_view codigo) {
 }
 
 std::string BuscarCodigoLibre(std::string_view prefijo, const ListaCatalogo& lista) {
-  return buscarDesde(prefijo, prefijo, lista.reanudar_,
+  return buscarDesde(prefijo, prefijo, lista.reanudacion(),
                      [&](const std::string& c) { return lista.contiene(c); });
 }
 
@@ -60,7 +61,7 @@ std::string BuscarCodigoLibre(std::string_view prefijo, const CodigosUsados& lis
 
 std::string AcortarCodigo(std::string_view codigo) {
   // The field holds four characters: the start tells the subject, the end its level.
-  constexpr std::size_t kAncho = 4;
+  constexpr std::size_t kAncho = disenos::kAnchoAbrev;
   constexpr std::size_t kCabeza = 2;
   if (codigo.size() <= kAncho) return std::string(codigo);
   std::string corto(codigo.substr(0, kCabeza));

@@ -1,4 +1,4 @@
-// Short codes: the catalogue lists, the per-builder list of codes given out, the suffix
+// Short codes: the per-builder list of codes given out, the suffix
 // search and the end squeeze that keep the four-character codes of the work tables apart.
 #pragma once
 #include <cstddef>
@@ -6,38 +6,10 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
+
+#include "base/lista_catalogo.h"
 
 namespace tov {
-
-// Hash that lets a set of std::string be asked with a string_view without a copy.
-struct HashTexto {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-};
-using ConjuntoTextos = std::unordered_set<std::string, HashTexto, std::equal_to<>>;
-
-// Where the last suffix search of each prefix stopped. Lists only ever grow, so every
-// number below that point is still taken and the next search may start there.
-using ReanudarBusqueda = std::unordered_map<std::string, std::uint64_t, HashTexto, std::equal_to<>>;
-
-// ListaCodigos and ListaNombres: whole Windows-1252 texts, letter case significant.
-class ListaCatalogo {
- public:
-  bool contiene(std::string_view texto) const { return textos_.find(texto) != textos_.end(); }
-  void anadir(std::string texto) { textos_.insert(std::move(texto)); }
-  void vaciar() {
-    textos_.clear();
-    reanudar_.clear();
-  }
-  std::size_t size() const { return textos_.size(); }
-
- private:
-  friend std::string BuscarCodigoLibre(std::string_view prefijo, const ListaCatalogo& lista);
-  ConjuntoTextos textos_;
-  mutable ReanudarBusqueda reanudar_;
-};
 
 // CodigosUsados of one builder: compared without regard to letter case under
 // Windows-1252 rules (accents are not ignored). Adding never refuses a code.

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/informe.h"
+#include "base/informe.h"
 #include "centre_to_timetable/codigos_cortos.h"
 #include "formats/documento_xml.h"
 

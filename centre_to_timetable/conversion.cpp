@@ -2,10 +2,10 @@
 
 #include <system_error>
 
-#include "app/errores.h"
-#include "app/sistema_archivos.h"
-#include "centre_to_timetable/bloqueo_carpeta.h"
-#include "centre_to_timetable/sustitucion_tablas.h"
+#include "base/errores.h"
+#include "base/sistema_archivos.h"
+#include "base/bloqueo_carpeta.h"
+#include "base/sustitucion_tablas.h"
 #include "formats/documento_xml.h"
 
 namespace fs = std::filesystem;

@@ -8,7 +8,7 @@
 namespace tov {
 namespace {
 constexpr std::string_view kTabla = "AULAT";
-constexpr std::size_t kAnchoAbrev = 4;
+using disenos::kAnchoAbrev;
 // Prefix of the search for a code already given out, and of the second search that
 // brings a longer code back to four characters.
 constexpr std::size_t kPrefijoBusqueda = 3;

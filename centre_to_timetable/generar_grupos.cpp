@@ -3,7 +3,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "app/sistema_archivos.h"
+#include "base/sistema_archivos.h"
 #include "centre_to_timetable/codigos_almacenados.h"
 #include "centre_to_timetable/generadores.h"
 #include "centre_to_timetable/lectura_elemento.h"
@@ -14,7 +14,7 @@
 namespace tov {
 namespace {
 constexpr std::string_view kTabla = "GRUPOST";
-constexpr std::size_t kAnchoAbrev = 4;
+using disenos::kAnchoAbrev;
 constexpr std::size_t kPrefijoBusqueda = 3;
 
 // The teachers' codes as PROFT holds them, read once: a tutor is a teacher when some row's

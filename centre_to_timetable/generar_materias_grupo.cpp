@@ -5,7 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/errores.h"
+#include "base/errores.h"
 #include "centre_to_timetable/carga_horaria.h"
 #include "centre_to_timetable/generadores.h"
 #include "formats/tabla_dbase.h"

@@ -9,7 +9,7 @@
 namespace tov {
 namespace {
 constexpr std::string_view kTabla = "PROFT";
-constexpr std::size_t kAnchoAbrev = 4;
+using disenos::kAnchoAbrev;
 // Prefix of the suffix search for a code already given out.
 constexpr std::size_t kPrefijoBusqueda = 3;
 }  // namespace

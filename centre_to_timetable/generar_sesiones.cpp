@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/errores.h"
+#include "base/errores.h"
 #include "centre_to_timetable/generadores.h"
 #include "centre_to_timetable/plantilla_sesion.h"
 #include "formats/tabla_dbase.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/errores.h"
+#include "base/errores.h"
 #include "formats/windows1252.h"
 
 namespace tov {

@@ -5,13 +5,15 @@
 #include <optional>
 #include <system_error>
 
-#include "app/carpeta_trabajo.h"
-#include "app/errores.h"
-#include "app/informe.h"
-#include "centre_to_timetable/conversion.h"
+#include "base/carpeta_trabajo.h"
+#include "base/errores.h"
+#include "base/estado_programa.h"
+#include "base/plataforma.h"
+#include "centre_to_timetable/bexportar.h"
+#include "cli/interfaz_consola.h"
 #include "cli/json.h"
+#include "timetable_to_centre/bimportar.h"
 #include "timetable_to_centre/exportacion_solucion.h"
-#include "app/sistema_archivos.h"
 
 namespace fs = std::filesystem;
 
@@ -47,11 +49,9 @@ struct Opciones {
 class CarpetaEnsayo {
  public:
   CarpetaEnsayo() {
-    std::string plantilla = (fs::temp_directory_path() / "transorvant-XXXXXX").string();
-    if (!mkdtemp(plantilla.data()))
-      throw ErrorArchivo("No se puede crear una carpeta temporal en " +
-                         fs::temp_directory_path().string());
-    ruta_ = plantilla;
+    std::error_code ec;
+    ruta_ = os::createTempFolder("transorvant-", ec);
+    if (ec) throw ErrorArchivo("No se puede crear una carpeta temporal: " + ec.message());
   }
   ~CarpetaEnsayo() {
     std::error_code ec;
@@ -133,27 +133,21 @@ void escribirJson(std::ostream& out, const std::string& resultado, const Opcione
   out << "}\n";
 }
 
-Informe exportar(const Opciones& o) {
-  ListaCatalogo codigos, nombres;
-  std::vector<std::string> plantillas;
-  Conversion conversion;
-  if (o.comprobar) {
-    CarpetaEnsayo ensayo;
-    conversion.carpeta = ensayo.ruta();
-    return convertirCentro(o.fichero, conversion, codigos, nombres, plantillas);
+// Both orders run the window's entry: a dry run gives it a folder of its own, as the work
+// folder of exportar or as the place of importar's result.
+ResultadoEjecucion ejecutar(const Opciones& o) {
+  EstadoPrograma estado;
+  estado.FicheroXML = o.fichero;
+  estado.carpetaTrabajo = o.carpeta;
+  InterfazConsola consola;
+  if (!o.comprobar)
+    return o.orden == "exportar" ? BExportarClick(estado, consola) : BImportarClick(estado, consola);
+  CarpetaEnsayo ensayo;
+  if (o.orden == "exportar") {
+    estado.carpetaTrabajo = ensayo.ruta();
+    return BExportarClick(estado, consola);
   }
-  conversion.carpeta = o.carpeta;
-  return convertirCentro(o.fichero, conversion, codigos, nombres, plantillas);
-}
-
-// The way back writes beside the document; a dry run writes into a folder of its own.
-Informe importar(const Opciones& o) {
-  if (o.comprobar) {
-    CarpetaEnsayo ensayo;
-    return exportarSolucion(o.fichero, o.carpeta, SistemaArchivos::real(),
-                            ensayo.ruta() / rutaResultado(o.fichero).filename());
-  }
-  return exportarSolucion(o.fichero, o.carpeta, SistemaArchivos::real(), rutaResultado(o.fichero));
+  return BImportarClick(estado, consola, ensayo.ruta() / rutaResultado(o.fichero).filename());
 }
 
 }  // namespace
@@ -172,21 +166,17 @@ int ejecutarOrden(const std::vector<std::string>& args, std::ostream& out, std::
     return kUso;
   }
   const Opciones& o = *opciones;
-  const bool exporta = o.orden == "exportar";
-  std::error_code ec;
-  if (exporta ? !fs::is_regular_file(o.fichero, ec)
-              : !existeEntradaSolucion(o.fichero, o.carpeta)) {
-    const std::string mensaje = exporta ? "No existe archivo" : "No existe archivo XML o Solución.";
-    err << mensaje << ": " << o.fichero.string() << "\n";
-    if (o.json) escribirJson(out, "sin_entrada", o, nullptr, mensaje);
-    return kSinEntrada;
-  }
   try {
-    Informe informe = exporta ? exportar(o) : importar(o);
+    const ResultadoEjecucion r = ejecutar(o);
+    if (!r.completado) {
+      err << r.mensaje << ": " << o.fichero.string() << "\n";
+      if (o.json) escribirJson(out, "sin_entrada", o, nullptr, r.mensaje);
+      return kSinEntrada;
+    }
     if (o.json) {
-      escribirJson(out, "finalizado", o, &informe, "");
+      escribirJson(out, "finalizado", o, &r.informe, "");
     } else {
-      out << informe.texto();
+      out << r.informe.texto();
       out << (o.comprobar ? "Comprobación finalizada: no se ha cambiado nada.\n"
                           : "Proceso finalizado\n");
     }

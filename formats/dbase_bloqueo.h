@@ -1,8 +1,10 @@
-// The lock that makes "shared" and "exclusive" real between processes: an
-// open-file-description lock on the whole .DBF, held from open to close.
+// The lock that makes "shared" and "exclusive" real between processes: a lock on the whole
+// .DBF, held from open to close.
 #pragma once
 #include <filesystem>
 #include <string>
+
+#include "base/plataforma.h"
 
 namespace tov::dbase {
 
@@ -12,22 +14,17 @@ class Bloqueo {
   // Throws ErrorEnUso when another holder's lock conflicts, ErrorTabla when the file
   // cannot be opened.
   Bloqueo(const std::filesystem::path& ruta, bool exclusivo);
-  Bloqueo(Bloqueo&& o) noexcept;
-  Bloqueo& operator=(Bloqueo&& o) noexcept;
-  Bloqueo(const Bloqueo&) = delete;
-  Bloqueo& operator=(const Bloqueo&) = delete;
-  ~Bloqueo();  // closing the descriptor releases the lock
 
-  // The whole file, read through the locked descriptor.
+  // The whole file, read through the locked handle.
   std::string leerTodo() const;
 
-  // True when some open file description holds a lock on the file that a write lock
-  // would conflict with. A missing file is not held.
-  static bool retenidoPorOtro(const std::filesystem::path& ruta);
+  // True when some other holder has a lock on the file that a write lock would conflict
+  // with. A missing file is not held.
+  static bool retenidoPorOtro(const std::filesystem::path& ruta) { return os::fileLockedByOther(ruta); }
 
  private:
   std::filesystem::path ruta_;
-  int fd_ = -1;
+  os::HeldLock bloqueo_;
 };
 
 }  // namespace tov::dbase

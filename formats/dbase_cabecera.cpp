@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/errores.h"
+#include "base/errores.h"
 #include "formats/windows1252.h"
 
 namespace tov::dbase {

@@ -18,7 +18,7 @@
 #include <optional>
 #include <stdexcept>
 
-#include "app/errores.h"
+#include "base/errores.h"
 #include "formats/windows1252.h"
 
 namespace tov {

@@ -6,7 +6,7 @@
 #include <numeric>
 #include <string>
 
-#include "app/errores.h"
+#include "base/errores.h"
 #include "formats/indice_mdx_formato.h"
 
 namespace tov::mdx {

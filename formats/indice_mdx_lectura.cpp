@@ -5,7 +5,8 @@
 #include <string>
 #include <unordered_set>
 
-#include "app/errores.h"
+#include "base/errores.h"
+#include "base/texto_ascii.h"
 #include "formats/indice_mdx.h"
 #include "formats/indice_mdx_formato.h"
 
@@ -21,11 +22,7 @@ bool mismoNombre(const std::uint8_t* p, std::size_t hueco, std::string_view nomb
   std::size_t n = 0;
   while (n < hueco && p[n] != 0) ++n;
   if (n != nombre.size()) return false;
-  for (std::size_t i = 0; i < n; ++i) {
-    auto a = static_cast<unsigned char>(p[i]), b = static_cast<unsigned char>(nombre[i]);
-    if (std::toupper(a) != std::toupper(b)) return false;
-  }
-  return true;
+  return igualesSinMayusculasAscii(std::string_view(reinterpret_cast<const char*>(p), n), nombre);
 }
 
 // Order of two dBase IV BCD keys: negatives < zero < positives; for the same sign the

@@ -7,8 +7,10 @@
 #include <optional>
 #include <unordered_map>
 
-#include "app/errores.h"
-#include "app/sistema_archivos.h"
+#include "base/errores.h"
+#include "base/plataforma.h"
+#include "base/sistema_archivos.h"
+#include "base/texto_ascii.h"
 #include "formats/dbase_bloqueo.h"
 #include "formats/dbase_cabecera.h"
 #include "formats/dbase_valores.h"
@@ -32,11 +34,7 @@ constexpr int kAnchoMaxTexto = 254;  // a C field's width is one byte; 255 is re
 const char* const kExtDatos = ".DBF";
 const char* const kExtIndice = ".MDX";
 
-std::string mayusculas(std::string_view s) {
-  std::string r(s);
-  for (char& c : r) c = char(std::toupper(static_cast<unsigned char>(c)));
-  return r;
-}
+std::string mayusculas(std::string_view s) { return mayusculasAscii(s); }
 
 // Text keys found by a string_view: a located value needs no copy.
 struct HashTexto {
@@ -52,9 +50,7 @@ std::string nombreBase(std::string_view name) {
 }
 
 dbase::Fecha hoy() {
-  std::time_t t = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&t, &tm);
+  const std::tm tm = os::localTime(std::time(nullptr));
   return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday};
 }
 

@@ -15,8 +15,9 @@
 #include <vector>
 
 #include "app/archivo_ini.h"
-#include "app/errores.h"
-#include "app/sistema_archivos.h"
+#include "base/errores.h"
+#include "base/plataforma.h"
+#include "base/sistema_archivos.h"
 #include "formats/documento_xml.h"
 #include "centre_to_timetable/codigos_cortos.h"
 #include "centre_to_timetable/conversion.h"
@@ -38,9 +39,9 @@ inline std::string cargar(const std::filesystem::path& p) {
 class Carpeta {
  public:
   Carpeta() {
-    std::string plantilla = (std::filesystem::temp_directory_path() / "tov-fuzz-XXXXXX").string();
-    if (!mkdtemp(plantilla.data())) std::abort();
-    ruta_ = plantilla;
+    std::error_code ec;
+    ruta_ = os::createTempFolder("tov-fuzz-", ec);
+    if (ec) std::abort();
   }
   ~Carpeta() {
     std::error_code ec;

@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "apoyo/carpeta_temporal.h"
-#include "app/errores.h"
+#include "base/errores.h"
 #include "formats/tabla_dbase.h"
 #include "formats/tabla_disenos.h"
 

@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "apoyo/carpeta_temporal.h"
-#include "app/errores.h"
+#include "base/errores.h"
 #include "formats/tabla_dbase.h"
 
 namespace tov {

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "app/errores.h"
+#include "base/errores.h"
 #include "apoyo/carpeta_temporal.h"
 #include "formats/dbase_cabecera.h"
 #include "formats/indice_mdx.h"

@@ -8,7 +8,7 @@
 
 #include "apoyo/archivos_fallidos.h"
 #include "apoyo/carpeta_temporal.h"
-#include "app/errores.h"
+#include "base/errores.h"
 #include "dbase_muestras.h"
 #include "formats/tabla_dbase.h"
 #include "formats/tabla_disenos.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/errores.h"
+#include "base/errores.h"
 
 using namespace tov;
 

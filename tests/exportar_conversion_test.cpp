@@ -8,7 +8,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "app/errores.h"
+#include "base/errores.h"
 #include "apoyo/archivos_fallidos.h"
 #include "apoyo/carpeta_temporal.h"
 #include "apoyo/instantanea.h"

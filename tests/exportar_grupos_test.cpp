@@ -2,7 +2,7 @@
 // description, tutors checked against PROFT, and the host's CURSOST removed.
 #include <gtest/gtest.h>
 
-#include "app/errores.h"
+#include "base/errores.h"
 #include "apoyo/entorno_generador.h"
 #include "apoyo/escuela_ejemplo.h"
 #include "apoyo/filas_tabla.h"

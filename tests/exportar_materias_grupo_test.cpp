@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/errores.h"
+#include "base/errores.h"
 #include "apoyo/entorno_generador.h"
 #include "centre_to_timetable/generadores.h"
 #include "formats/tabla_dbase.h"

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "app/errores.h"
+#include "base/errores.h"
 #include "apoyo/entorno_generador.h"
 #include "apoyo/escuela_ejemplo.h"
 #include "apoyo/filas_tabla.h"

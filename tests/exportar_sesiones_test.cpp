@@ -9,7 +9,7 @@
 #include <tuple>
 #include <vector>
 
-#include "app/errores.h"
+#include "base/errores.h"
 #include "apoyo/entorno_generador.h"
 #include "centre_to_timetable/generadores.h"
 #include "centre_to_timetable/plantilla_sesion.h"

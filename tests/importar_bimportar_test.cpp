@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/errores.h"
+#include "base/errores.h"
 #include "apoyo/mundo_solucion.h"
 
 namespace fs = std::filesystem;

@@ -12,7 +12,7 @@
 #include <optional>
 #include <regex>
 
-#include "app/errores.h"
+#include "base/errores.h"
 #include "apoyo/archivos_fallidos.h"
 #include "apoyo/carpeta_temporal.h"
 #include "apoyo/mundo_solucion.h"

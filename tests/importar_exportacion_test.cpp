@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "app/errores.h"
-#include "app/sistema_archivos.h"
+#include "base/errores.h"
+#include "base/sistema_archivos.h"
 #include "apoyo/archivos_fallidos.h"
 #include "apoyo/mundo_solucion.h"
 

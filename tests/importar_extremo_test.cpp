@@ -6,7 +6,7 @@
 #include <cmath>
 #include <map>
 
-#include "app/sistema_archivos.h"
+#include "base/sistema_archivos.h"
 #include "apoyo/mundo_solucion.h"
 #include "centre_to_timetable/conversion.h"
 #include "timetable_to_centre/exportacion_solucion.h"

@@ -2,7 +2,7 @@
 // the error names the file and nothing stored changes, or the run completes.
 #include <gtest/gtest.h>
 
-#include "app/errores.h"
+#include "base/errores.h"
 #include "apoyo/archivos_fallidos.h"
 #include "apoyo/carpeta_temporal.h"
 #include "apoyo/instantanea.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/errores.h"
+#include "base/errores.h"
 #include "apoyo/carpeta_temporal.h"
 #include "formats/documento_xml.h"
 #include "formats/windows1252.h"

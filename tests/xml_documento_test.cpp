@@ -13,7 +13,7 @@
 #include <map>
 #include <set>
 
-#include "app/errores.h"
+#include "base/errores.h"
 #include "apoyo/carpeta_temporal.h"
 #include "formats/windows1252.h"
 

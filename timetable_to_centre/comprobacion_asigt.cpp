@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/errores.h"
+#include "base/errores.h"
 #include "formats/tabla_dbase.h"
 #include "formats/windows1252.h"
 

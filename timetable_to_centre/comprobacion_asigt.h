@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/informe.h"
+#include "base/informe.h"
 
 namespace tov {
 

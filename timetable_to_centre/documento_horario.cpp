@@ -12,17 +12,12 @@
 #include <random>
 #include <system_error>
 
-#include "app/errores.h"
-#include "app/sistema_archivos.h"
+#include "base/errores.h"
+#include "base/plataforma.h"
+#include "base/sistema_archivos.h"
+#include "base/texto_ascii.h"
 #include "formats/windows1252.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <iconv.h>
-#include <langinfo.h>
-#include <locale.h>
-#endif
 
 namespace fs = std::filesystem;
 
@@ -119,10 +114,7 @@ std::string codificar(const char* codificacion, std::string_view utf8) {
 }
 
 bool esUtf8(const char* codificacion) {
-  std::string nombre(codificacion);
-  for (char& c : nombre)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return nombre == "UTF-8" || nombre == "UTF8";
+  return igualesSinMayusculasAscii(codificacion, "UTF-8") || igualesSinMayusculasAscii(codificacion, "UTF8");
 }
 
 xmlNodePtr texto(xmlDocPtr doc, const char* contenido) {
@@ -137,71 +129,6 @@ void anadir(xmlNodePtr padre, xmlNodePtr hijo) {
   }
 }
 
-#ifndef _WIN32
-// The locale-encoded text of strftime as UTF-8.
-std::string aUtf8(const std::string& texto, const char* codificacion) {
-  bool ascii = true;
-  for (unsigned char c : texto) ascii = ascii && c < 0x80;
-  if (ascii || std::string_view(codificacion) == "UTF-8") return texto;
-  iconv_t cd = iconv_open("UTF-8", codificacion);
-  if (cd == reinterpret_cast<iconv_t>(-1)) return texto;
-  std::string salida(texto.size() * 4 + 4, '\0');
-  char* in = const_cast<char*>(texto.data());
-  std::size_t quedan = texto.size();
-  char* out = salida.data();
-  std::size_t libre = salida.size();
-  const bool ok = iconv(cd, &in, &quedan, &out, &libre) != static_cast<std::size_t>(-1);
-  iconv_close(cd);
-  if (!ok) return texto;
-  salida.resize(salida.size() - libre);
-  return salida;
-}
-
-class LocaleUsuario {
- public:
-  // The environment's regional settings (LC_ALL, LC_TIME, LANG), whatever the process
-  // locale is; C when they name a locale that is not installed.
-  LocaleUsuario() {
-    loc_ = newlocale(LC_TIME_MASK | LC_CTYPE_MASK, "", static_cast<locale_t>(0));
-    if (!loc_) loc_ = newlocale(LC_TIME_MASK | LC_CTYPE_MASK, "C", static_cast<locale_t>(0));
-  }
-  ~LocaleUsuario() {
-    if (loc_) freelocale(loc_);
-  }
-  LocaleUsuario(const LocaleUsuario&) = delete;
-  LocaleUsuario& operator=(const LocaleUsuario&) = delete;
-
-  std::string formatear(nl_item formato, std::time_t t) const {
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    std::array<char, 256> buf{};
-    const std::size_t n = strftime_l(buf.data(), buf.size(), nl_langinfo_l(formato, loc_), &tm, loc_);
-    return aUtf8(std::string(buf.data(), n), nl_langinfo_l(CODESET, loc_));
-  }
-
- private:
-  locale_t loc_ = static_cast<locale_t>(0);
-};
-#else
-SYSTEMTIME local(std::time_t t) {
-  std::tm tm{};
-  localtime_s(&tm, &t);
-  SYSTEMTIME st{};
-  st.wYear = static_cast<WORD>(tm.tm_year + 1900);
-  st.wMonth = static_cast<WORD>(tm.tm_mon + 1);
-  st.wDayOfWeek = static_cast<WORD>(tm.tm_wday);
-  st.wDay = static_cast<WORD>(tm.tm_mday);
-  st.wHour = static_cast<WORD>(tm.tm_hour);
-  st.wMinute = static_cast<WORD>(tm.tm_min);
-  st.wSecond = static_cast<WORD>(tm.tm_sec);
-  return st;
-}
-
-std::string deAncho(const wchar_t* s) {
-  return utf16ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(s)));
-}
-#endif
-
 std::string sufijoTemporal() {
   std::random_device azar;
   constexpr const char* kHex = "0123456789abcdef";
@@ -213,20 +140,7 @@ std::string sufijoTemporal() {
 }  // namespace
 
 std::string fechaExportacion(std::time_t fecha, std::time_t hora) {
-#ifdef _WIN32
-  const SYSTEMTIME f = local(fecha);
-  const SYSTEMTIME h = local(hora);
-  std::array<wchar_t, 128> d{}, t{};
-  if (!GetDateFormatEx(LOCALE_NAME_USER_DEFAULT, DATE_SHORTDATE, &f, nullptr, d.data(),
-                       static_cast<int>(d.size()), nullptr) ||
-      !GetTimeFormatEx(LOCALE_NAME_USER_DEFAULT, 0, &h, nullptr, t.data(),
-                       static_cast<int>(t.size())))
-    throw Error("No se puede dar formato a la fecha de exportación");
-  return deAncho(d.data()) + " " + deAncho(t.data());
-#else
-  LocaleUsuario usuario;
-  return usuario.formatear(D_FMT, fecha) + " " + usuario.formatear(T_FMT, hora);
-#endif
+  return os::userShortDate(fecha) + " " + os::userLongTime(hora);
 }
 
 std::string fechaExportacionAhora() {
@@ -370,18 +284,7 @@ void DocumentoHorario::guardar(const fs::path& destino, SistemaArchivos& archivo
   const std::string_view bytes = completo_ ? std::string_view(texto_) : otraCodificacion;
   fs::path temporal = destino;
   temporal += sufijoTemporal();
-  try {
-    archivos.escribir(temporal, bytes);
-    archivos.renombrar(temporal, destino);
-  } catch (...) {
-    try {
-      archivos.eliminar(temporal);
-    } catch (...) {
-      std::error_code ec;
-      fs::remove(temporal, ec);
-    }
-    throw;
-  }
+  archivos.guardarAtomico(destino, temporal, bytes);
 }
 
 }  // namespace tov

@@ -3,8 +3,9 @@
 #include <system_error>
 #include <vector>
 
-#include "app/sistema_archivos.h"
-#include "centre_to_timetable/bloqueo_carpeta.h"
+#include "base/sistema_archivos.h"
+#include "base/texto_ascii.h"
+#include "base/bloqueo_carpeta.h"
 #include "formats/documento_xml.h"
 #include "formats/tabla_dbase.h"
 #include "formats/windows1252.h"
@@ -187,10 +188,8 @@ bool existeEntradaSolucion(const fs::path& xml, const fs::path& carpeta) {
   if (fs::is_regular_file(carpeta / kSolucion, ec)) return true;
   // A host on a case-sensitive file system may have written soluc.dbf.
   for (const auto& e : fs::directory_iterator(carpeta, ec)) {
-    std::string nombre = e.path().filename().string();
-    for (char& c : nombre)
-      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (nombre == kSolucion && e.is_regular_file(ec)) return true;
+    if (igualesSinMayusculasAscii(e.path().filename().string(), kSolucion) && e.is_regular_file(ec))
+      return true;
   }
   return false;
 }

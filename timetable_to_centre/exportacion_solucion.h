@@ -3,7 +3,7 @@
 #pragma once
 #include <filesystem>
 
-#include "app/informe.h"
+#include "base/informe.h"
 
 namespace tov {
 

@@ -3,8 +3,8 @@
 #pragma once
 #include <string>
 
-#include "app/errores.h"
-#include "app/sistema_archivos.h"
+#include "base/errores.h"
+#include "base/sistema_archivos.h"
 
 namespace tov::prueba {
 

@@ -6,14 +6,16 @@
 #include <iterator>
 #include <string>
 
+#include "base/plataforma.h"
+
 namespace tov::prueba {
 
 class CarpetaTemporal {
  public:
   CarpetaTemporal() {
-    std::string plantilla = (std::filesystem::temp_directory_path() / "tov-XXXXXX").string();
-    if (!mkdtemp(plantilla.data())) std::abort();
-    ruta_ = plantilla;
+    std::error_code ec;
+    ruta_ = os::createTempFolder("tov-", ec);
+    if (ec) std::abort();
   }
   ~CarpetaTemporal() {
     std::error_code ec;

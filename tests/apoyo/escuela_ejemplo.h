@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "app/informe.h"
-#include "app/sistema_archivos.h"
+#include "base/informe.h"
+#include "base/sistema_archivos.h"
 #include "apoyo/carpeta_temporal.h"
 #include "centre_to_timetable/contexto.h"
 #include "formats/documento_xml.h"

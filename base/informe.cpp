@@ -1,4 +1,4 @@
-#include "app/informe.h"
+#include "base/informe.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "app/carpeta_trabajo.h"
+#include "base/carpeta_trabajo.h"
 
 #include <cstdlib>
 

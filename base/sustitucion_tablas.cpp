@@ -1,13 +1,13 @@
-#include "centre_to_timetable/sustitucion_tablas.h"
+#include "base/sustitucion_tablas.h"
 
 #include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <system_error>
 
-#include "app/errores.h"
-#include "app/sistema_archivos.h"
-#include "formats/tabla_dbase.h"
+#include "base/errores.h"
+#include "base/sistema_archivos.h"
+#include "base/plataforma.h"
 
 namespace fs = std::filesystem;
 
@@ -135,7 +135,7 @@ void SustitucionTablas::confirmar() {
     std::error_code ec;
     if (!fs::is_regular_file(viejo, ec))
       throw ErrorArchivo("No se puede sustituir " + viejo.string() + ": no es un archivo");
-    if (viejo.extension() == ".DBF" && DbfTable::isHeldByOther(viejo))
+    if (viejo.extension() == ".DBF" && os::fileLockedByOther(viejo))
       throw ErrorEnUso("La tabla " + viejo.string() + " está en uso por otro programa");
     lista.antiguos.push_back(nombre);
   }

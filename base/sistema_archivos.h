@@ -16,6 +16,11 @@ class SistemaArchivos {
   virtual void eliminar(const std::filesystem::path& ruta) = 0;
   virtual void crearCarpeta(const std::filesystem::path& ruta) = 0;
 
+  // Writes `temporal` and renames it over `ruta`, so a reader sees the old file or the new
+  // one, never half of one. On failure `ruta` is as it was and `temporal` is gone.
+  void guardarAtomico(const std::filesystem::path& ruta, const std::filesystem::path& temporal,
+                      std::string_view bytes);
+
   static SistemaArchivos& real();
 };
 

@@ -4,7 +4,7 @@
 
 #include <sys/stat.h>
 
-#include "app/errores.h"
+#include "base/errores.h"
 #include "apoyo/archivos_fallidos.h"
 #include "apoyo/carpeta_temporal.h"
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/carpeta_trabajo.h"
-#include "centre_to_timetable/codigos_cortos.h"
+#include "base/carpeta_trabajo.h"
+#include "base/lista_catalogo.h"
 
 namespace tov {
 

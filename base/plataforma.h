@@ -1,0 +1,84 @@
+// Everything the converter asks of the operating system, in one thin layer: files by path,
+// durable writes and renames, temporary folders, locks, local time and the user's date and
+// time formats. plataforma_posix.cpp and plataforma_windows.cpp implement it; nothing else
+// includes a system header.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace tov::os {
+
+struct CloseFile {
+  void operator()(std::FILE* f) const noexcept { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, CloseFile>;
+
+// fopen by path; on Windows the path is passed wide, so any name opens.
+File openFile(const std::filesystem::path& path, const char* mode, std::error_code& ec);
+
+// What was written to the stream reaches the disk (fflush, then fsync or FlushFileBuffers).
+std::error_code flushToDisk(std::FILE* file);
+
+// The folder's own entries (new names, renames, removals) reach the disk. Where the system
+// does this with the files themselves, nothing is done.
+std::error_code flushFolder(const std::filesystem::path& folder);
+
+// Renames `from` over `to` in one step, replacing a file that is there.
+std::error_code replaceFile(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// A new empty folder in the system's temporary folder, named `prefix` and a random tail.
+std::filesystem::path createTempFolder(std::string_view prefix, std::error_code& ec);
+
+enum class LockMode { Shared, Exclusive };
+
+// A file or folder held open with a lock on it, released when it closes, so a process that
+// dies never leaves one behind.
+class HeldLock {
+ public:
+  HeldLock() = default;
+  HeldLock(HeldLock&& o) noexcept;
+  HeldLock& operator=(HeldLock&& o) noexcept;
+  HeldLock(const HeldLock&) = delete;
+  HeldLock& operator=(const HeldLock&) = delete;
+  ~HeldLock();
+
+  bool held() const { return handle_ != kNone; }
+  // The whole file, read through the locked handle.
+  std::error_code readAll(std::string& bytes) const;
+
+ private:
+  friend HeldLock lockFile(const std::filesystem::path&, LockMode, std::error_code&);
+  friend HeldLock lockFolder(const std::filesystem::path&, std::error_code&);
+  static constexpr std::intptr_t kNone = -1;
+  explicit HeldLock(std::intptr_t handle) : handle_(handle) {}
+  void release() noexcept;
+  std::intptr_t handle_ = kNone;
+};
+
+// The error a lock gives when another holder's lock stands in the way.
+inline bool isBusy(const std::error_code& ec) {
+  return ec == std::errc::resource_unavailable_try_again;
+}
+
+// The whole file locked: shared (a read lock) or exclusive (a write lock where the file can
+// be written; a read-only file gets a read lock, which still keeps every exclusive one out).
+HeldLock lockFile(const std::filesystem::path& path, LockMode mode, std::error_code& ec);
+// True when someone holds a lock on the file that an exclusive lock would conflict with.
+bool fileLockedByOther(const std::filesystem::path& path);
+// The folder held by one process at a time.
+HeldLock lockFolder(const std::filesystem::path& folder, std::error_code& ec);
+
+// Broken-down local time.
+std::tm localTime(std::time_t t);
+// The user's regional short date and long time (on POSIX the LC_TIME formats D_FMT and
+// T_FMT of the environment), UTF-8.
+std::string userShortDate(std::time_t t);
+std::string userLongTime(std::time_t t);
+
+}  // namespace tov::os

@@ -1,0 +1,217 @@
+#include "base/plataforma.h"
+
+#include <fcntl.h>
+#include <iconv.h>
+#include <langinfo.h>
+#include <locale.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+// Open-file-description locks belong to the open file, not to the process: they conflict
+// between two opens even inside one process, and they go away when the descriptor closes.
+// Classic POSIX record locks would be dropped by any unrelated close() of the same file in
+// this process.
+#ifndef F_OFD_SETLK
+#error "Table locks need open-file-description locks (F_OFD_SETLK)"
+#endif
+
+namespace fs = std::filesystem;
+
+namespace tov::os {
+namespace {
+
+std::error_code ultimo() { return {errno, std::generic_category()}; }
+
+struct flock todoElArchivo(short tipo) {
+  struct flock fl;
+  std::memset(&fl, 0, sizeof fl);  // l_pid must be 0 for OFD locks
+  fl.l_type = tipo;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = 0;
+  fl.l_len = 0;  // to the end, however the file grows
+  return fl;
+}
+
+// The locale-encoded text of strftime as UTF-8.
+std::string aUtf8(const std::string& texto, const char* codificacion) {
+  bool ascii = true;
+  for (unsigned char c : texto) ascii = ascii && c < 0x80;
+  if (ascii || std::string_view(codificacion) == "UTF-8") return texto;
+  iconv_t cd = iconv_open("UTF-8", codificacion);
+  if (cd == reinterpret_cast<iconv_t>(-1)) return texto;
+  std::string salida(texto.size() * 4 + 4, '\0');
+  char* in = const_cast<char*>(texto.data());
+  std::size_t quedan = texto.size();
+  char* out = salida.data();
+  std::size_t libre = salida.size();
+  const bool ok = iconv(cd, &in, &quedan, &out, &libre) != static_cast<std::size_t>(-1);
+  iconv_close(cd);
+  if (!ok) return texto;
+  salida.resize(salida.size() - libre);
+  return salida;
+}
+
+// The environment's regional settings (LC_ALL, LC_TIME, LANG), whatever the process locale
+// is; C when they name a locale that is not installed.
+class LocaleUsuario {
+ public:
+  LocaleUsuario() {
+    loc_ = newlocale(LC_TIME_MASK | LC_CTYPE_MASK, "", static_cast<locale_t>(0));
+    if (!loc_) loc_ = newlocale(LC_TIME_MASK | LC_CTYPE_MASK, "C", static_cast<locale_t>(0));
+  }
+  ~LocaleUsuario() {
+    if (loc_) freelocale(loc_);
+  }
+  LocaleUsuario(const LocaleUsuario&) = delete;
+  LocaleUsuario& operator=(const LocaleUsuario&) = delete;
+
+  std::string formatear(nl_item formato, std::time_t t) const {
+    std::tm tm = localTime(t);
+    std::array<char, 256> buf{};
+    const std::size_t n = strftime_l(buf.data(), buf.size(), nl_langinfo_l(formato, loc_), &tm, loc_);
+    return aUtf8(std::string(buf.data(), n), nl_langinfo_l(CODESET, loc_));
+  }
+
+ private:
+  locale_t loc_ = static_cast<locale_t>(0);
+};
+
+}  // namespace
+
+File openFile(const fs::path& path, const char* mode, std::error_code& ec) {
+  File f(std::fopen(path.c_str(), mode));
+  ec = f ? std::error_code() : ultimo();
+  return f;
+}
+
+std::error_code flushToDisk(std::FILE* file) {
+  if (std::fflush(file) != 0) return ultimo();
+  if (::fsync(::fileno(file)) != 0) return ultimo();
+  return {};
+}
+
+std::error_code flushFolder(const fs::path& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return ultimo();
+  std::error_code ec;
+  if (::fsync(fd) != 0) ec = ultimo();
+  ::close(fd);
+  return ec;
+}
+
+std::error_code replaceFile(const fs::path& from, const fs::path& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) return ultimo();
+  return {};
+}
+
+fs::path createTempFolder(std::string_view prefix, std::error_code& ec) {
+  std::string plantilla = (fs::temp_directory_path(ec) / (std::string(prefix) + "XXXXXX")).string();
+  if (ec) return {};
+  if (!::mkdtemp(plantilla.data())) {
+    ec = ultimo();
+    return {};
+  }
+  return plantilla;
+}
+
+HeldLock::HeldLock(HeldLock&& o) noexcept : handle_(std::exchange(o.handle_, kNone)) {}
+
+HeldLock& HeldLock::operator=(HeldLock&& o) noexcept {
+  if (this != &o) {
+    release();
+    handle_ = std::exchange(o.handle_, kNone);
+  }
+  return *this;
+}
+
+HeldLock::~HeldLock() { release(); }
+
+void HeldLock::release() noexcept {
+  if (handle_ != kNone) ::close(static_cast<int>(handle_));  // closing releases the lock
+  handle_ = kNone;
+}
+
+std::error_code HeldLock::readAll(std::string& bytes) const {
+  const int fd = static_cast<int>(handle_);
+  bytes.clear();
+  // One allocation for the whole file: large tables are read once when opened.
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && st.st_size > 0) bytes.reserve(static_cast<std::size_t>(st.st_size));
+  char buf[65536];
+  for (off_t pos = 0;;) {
+    const ssize_t n = ::pread(fd, buf, sizeof buf, pos);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return ultimo();
+    }
+    if (n == 0) return {};
+    bytes.append(buf, std::size_t(n));
+    pos += n;
+  }
+}
+
+HeldLock lockFile(const fs::path& path, LockMode mode, std::error_code& ec) {
+  const bool exclusivo = mode == LockMode::Exclusive;
+  int fd = ::open(path.c_str(), (exclusivo ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+  if (fd < 0 && exclusivo && errno == EACCES) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    ec = ultimo();
+    return {};
+  }
+  // A write lock needs a descriptor open for writing.
+  const bool escritura = exclusivo && (::fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDWR;
+  struct flock fl = todoElArchivo(escritura ? F_WRLCK : F_RDLCK);
+  if (::fcntl(fd, F_OFD_SETLK, &fl) != 0) {
+    const int err = errno;
+    ::close(fd);
+    ec = err == EAGAIN || err == EACCES ? std::make_error_code(std::errc::resource_unavailable_try_again)
+                                        : std::error_code(err, std::generic_category());
+    return {};
+  }
+  ec.clear();
+  return HeldLock(fd);
+}
+
+bool fileLockedByOther(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct flock fl = todoElArchivo(F_WRLCK);
+  const bool ok = ::fcntl(fd, F_OFD_GETLK, &fl) == 0;
+  ::close(fd);
+  return ok && fl.l_type != F_UNLCK;
+}
+
+HeldLock lockFolder(const fs::path& folder, std::error_code& ec) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    ec = ultimo();
+    return {};
+  }
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int err = errno;
+    ::close(fd);
+    ec = err == EWOULDBLOCK ? std::make_error_code(std::errc::resource_unavailable_try_again)
+                            : std::error_code(err, std::generic_category());
+    return {};
+  }
+  ec.clear();
+  return HeldLock(fd);
+}
+
+std::tm localTime(std::time_t t) {
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  return tm;
+}
+
+std::string userShortDate(std::time_t t) { return LocaleUsuario().formatear(D_FMT, t); }
+std::string userLongTime(std::time_t t) { return LocaleUsuario().formatear(T_FMT, t); }
+
+}  // namespace tov::os

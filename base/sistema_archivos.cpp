@@ -1,0 +1,59 @@
+#include "base/sistema_archivos.h"
+
+#include <system_error>
+
+#include "base/errores.h"
+#include "base/plataforma.h"
+
+namespace tov {
+namespace {
+
+class SistemaReal final : public SistemaArchivos {
+ public:
+  void escribir(const std::filesystem::path& ruta, std::string_view bytes) override {
+    const auto fallo = [&](const std::error_code& ec) {
+      return ErrorArchivo("No se puede escribir " + ruta.string() + ": " + ec.message());
+    };
+    std::error_code ec;
+    os::File f = os::openFile(ruta, "wb", ec);
+    if (!f) throw fallo(ec);
+    if (std::fwrite(bytes.data(), 1, bytes.size(), f.get()) != bytes.size())
+      throw fallo({errno, std::generic_category()});
+    if (std::fclose(f.release()) != 0) throw fallo({errno, std::generic_category()});
+  }
+  void renombrar(const std::filesystem::path& de, const std::filesystem::path& a) override {
+    if (std::error_code ec = os::replaceFile(de, a))
+      throw ErrorArchivo("No se puede mover " + de.string() + " a " + a.string() + ": " + ec.message());
+  }
+  void eliminar(const std::filesystem::path& ruta) override {
+    std::error_code ec;
+    std::filesystem::remove(ruta, ec);
+    if (ec) throw ErrorArchivo("No se puede eliminar " + ruta.string() + ": " + ec.message());
+  }
+  void crearCarpeta(const std::filesystem::path& ruta) override {
+    std::error_code ec;
+    std::filesystem::create_directories(ruta, ec);
+    if (ec) throw ErrorArchivo("No se puede crear la carpeta " + ruta.string() + ": " + ec.message());
+  }
+};
+
+}  // namespace
+
+void SistemaArchivos::guardarAtomico(const std::filesystem::path& ruta,
+                                     const std::filesystem::path& temporal, std::string_view bytes) {
+  try {
+    escribir(temporal, bytes);
+    renombrar(temporal, ruta);
+  } catch (...) {
+    std::error_code ec;
+    std::filesystem::remove(temporal, ec);
+    throw;
+  }
+}
+
+SistemaArchivos& SistemaArchivos::real() {
+  static SistemaReal real;  // stateless
+  return real;
+}
+
+}  // namespace tov

@@ -1,0 +1,32 @@
+// Letter case of the ASCII letters only: for names that are ASCII by definition (file
+// names of the tables, field and tag names, the host's mode word, encodings, ini keys).
+// The Windows-1252 folding of codes is another thing (foldCase).
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace tov {
+
+constexpr char mayusculaAscii(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
+constexpr char minusculaAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+
+inline std::string mayusculasAscii(std::string_view texto) {
+  std::string r(texto);
+  for (char& c : r) c = mayusculaAscii(c);
+  return r;
+}
+
+inline std::string minusculasAscii(std::string_view texto) {
+  std::string r(texto);
+  for (char& c : r) c = minusculaAscii(c);
+  return r;
+}
+
+constexpr bool igualesSinMayusculasAscii(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (mayusculaAscii(a[i]) != mayusculaAscii(b[i])) return false;
+  return true;
+}
+
+}  // namespace tov

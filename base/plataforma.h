@@ -11,8 +11,26 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace tov::os {
+
+// Text and paths: a narrow string given to std::filesystem on Windows is read in the ANSI
+// code page, so every path made from UTF-8 text, and every text made from a path, goes
+// through these two.
+inline std::filesystem::path pathFromUtf8(std::string_view utf8) {
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+inline std::string pathToUtf8(const std::filesystem::path& path) {
+  const std::u8string u = path.u8string();
+  return std::string(u.begin(), u.end());
+}
+
+// The program's arguments after its name, as UTF-8 (on Windows read from the wide command
+// line, not from the ANSI argv).
+std::vector<std::string> argumentsUtf8(int argc, char** argv);
+// The console shows UTF-8 text as it is (on Windows: code page 65001, binary output).
+void consoleUtf8();
 
 struct CloseFile {
   void operator()(std::FILE* f) const noexcept { std::fclose(f); }

@@ -85,6 +85,12 @@ class LocaleUsuario {
 
 }  // namespace
 
+std::vector<std::string> argumentsUtf8(int argc, char** argv) {
+  return std::vector<std::string>(argv + 1, argv + argc);
+}
+
+void consoleUtf8() {}
+
 File openFile(const fs::path& path, const char* mode, std::error_code& ec) {
   File f(std::fopen(path.c_str(), mode));
   ec = f ? std::error_code() : ultimo();

@@ -4,10 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "base/plataforma.h"
 #include "cli/orden.h"
 
 int main(int argc, char** argv) {
   std::setlocale(LC_ALL, "");  // as the window does: regional formats for the export stamp
-  std::vector<std::string> args(argv + 1, argv + argc);
-  return tov::ejecutarOrden(args, std::cout, std::cerr);
+  tov::os::consoleUtf8();
+  return tov::ejecutarOrden(tov::os::argumentsUtf8(argc, argv), std::cout, std::cerr);
 }

@@ -86,13 +86,13 @@ std::optional<Opciones> leerOpciones(const std::vector<std::string>& args, std::
         fallo = "Falta la carpeta después de --carpeta.";
         return std::nullopt;
       }
-      o.carpeta = args[++i];
+      o.carpeta = os::pathFromUtf8(args[++i]);
       conCarpeta = true;
     } else if (a.rfind("--", 0) == 0) {
       fallo = "Opción desconocida: " + a;
       return std::nullopt;
     } else if (o.fichero.empty()) {
-      o.fichero = a;
+      o.fichero = os::pathFromUtf8(a);
     } else {
       fallo = "Sobra el argumento: " + a;
       return std::nullopt;
@@ -109,7 +109,7 @@ std::optional<Opciones> leerOpciones(const std::vector<std::string>& args, std::
 void escribirJson(std::ostream& out, const std::string& resultado, const Opciones& o,
                   const Informe* informe, const std::string& mensaje) {
   out << "{\"resultado\":" << json::cadena(resultado)
-      << ",\"carpeta\":" << json::cadena(o.carpeta.string());
+      << ",\"carpeta\":" << json::cadena(os::pathToUtf8(o.carpeta));
   if (o.comprobar) out << ",\"comprobacion\":true";
   if (!mensaje.empty()) out << ",\"mensaje\":" << json::cadena(mensaje);
   if (informe) {
@@ -169,7 +169,7 @@ int ejecutarOrden(const std::vector<std::string>& args, std::ostream& out, std::
   try {
     const ResultadoEjecucion r = ejecutar(o);
     if (!r.completado) {
-      err << r.mensaje << ": " << o.fichero.string() << "\n";
+      err << r.mensaje << ": " << os::pathToUtf8(o.fichero) << "\n";
       if (o.json) escribirJson(out, "sin_entrada", o, nullptr, r.mensaje);
       return kSinEntrada;
     }

@@ -1,0 +1,247 @@
+#include "base/plataforma.h"
+
+#include <windows.h>
+#include <fcntl.h>
+#include <io.h>
+#include <shellapi.h>
+
+#include <array>
+#include <random>
+#include <utility>
+
+namespace fs = std::filesystem;
+
+namespace tov::os {
+namespace {
+
+std::error_code ultimo() { return {static_cast<int>(GetLastError()), std::system_category()}; }
+
+// Another process holds the file with share modes or a byte-range lock that stand in our way.
+bool retenido(DWORD error) {
+  return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+}
+
+std::error_code enUso() { return std::make_error_code(std::errc::resource_unavailable_try_again); }
+
+std::wstring ancho(const char* texto) {
+  std::wstring w;
+  for (; *texto; ++texto) w += static_cast<wchar_t>(static_cast<unsigned char>(*texto));
+  return w;
+}
+
+std::string utf8(const wchar_t* texto) {
+  const int n = WideCharToMultiByte(CP_UTF8, 0, texto, -1, nullptr, 0, nullptr, nullptr);
+  if (n <= 1) return {};
+  std::string r(static_cast<std::size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, texto, -1, r.data(), n, nullptr, nullptr);
+  r.resize(static_cast<std::size_t>(n - 1));
+  return r;
+}
+
+SYSTEMTIME sistema(std::time_t t) {
+  const std::tm tm = localTime(t);
+  SYSTEMTIME st{};
+  st.wYear = static_cast<WORD>(tm.tm_year + 1900);
+  st.wMonth = static_cast<WORD>(tm.tm_mon + 1);
+  st.wDayOfWeek = static_cast<WORD>(tm.tm_wday);
+  st.wDay = static_cast<WORD>(tm.tm_mday);
+  st.wHour = static_cast<WORD>(tm.tm_hour);
+  st.wMinute = static_cast<WORD>(tm.tm_min);
+  st.wSecond = static_cast<WORD>(tm.tm_sec);
+  return st;
+}
+
+HANDLE comoHandle(std::intptr_t h) { return reinterpret_cast<HANDLE>(h); }
+
+// The whole file, however it grows.
+constexpr DWORD kTodoBajo = MAXDWORD;
+constexpr DWORD kTodoAlto = MAXDWORD;
+
+}  // namespace
+
+std::vector<std::string> argumentsUtf8(int, char**) {
+  int n = 0;
+  LPWSTR* argumentos = CommandLineToArgvW(GetCommandLineW(), &n);
+  std::vector<std::string> r;
+  for (int i = 1; argumentos && i < n; ++i) r.push_back(utf8(argumentos[i]));
+  if (argumentos) LocalFree(argumentos);
+  return r;
+}
+
+void consoleUtf8() {
+  SetConsoleOutputCP(CP_UTF8);
+  // Text mode would turn every \n into \r\n a second time in JSON meant for scripts.
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+}
+
+File openFile(const fs::path& path, const char* mode, std::error_code& ec) {
+  File f(_wfopen(path.c_str(), ancho(mode).c_str()));
+  ec = f ? std::error_code() : std::error_code(errno, std::generic_category());
+  return f;
+}
+
+std::error_code flushToDisk(std::FILE* file) {
+  if (std::fflush(file) != 0) return {errno, std::generic_category()};
+  const HANDLE h = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+  if (h == INVALID_HANDLE_VALUE || !FlushFileBuffers(h)) return ultimo();
+  return {};
+}
+
+// A rename with MOVEFILE_WRITE_THROUGH is on the disk when it returns; the folder has no
+// handle of its own to flush.
+std::error_code flushFolder(const fs::path&) { return {}; }
+
+std::error_code replaceFile(const fs::path& from, const fs::path& to) {
+  if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    return {};
+  const DWORD error = GetLastError();
+  if (retenido(error)) return enUso();
+  return {static_cast<int>(error), std::system_category()};
+}
+
+fs::path createTempFolder(std::string_view prefix, std::error_code& ec) {
+  const fs::path temporal = fs::temp_directory_path(ec);
+  if (ec) return {};
+  std::random_device azar;
+  constexpr const char* kHex = "0123456789abcdef";
+  for (int intento = 0; intento < 100; ++intento) {
+    std::string nombre(prefix);
+    for (int i = 0; i < 8; ++i) nombre += kHex[azar() % 16];
+    fs::path ruta = temporal / fs::path(std::u8string(nombre.begin(), nombre.end()));
+    if (CreateDirectoryW(ruta.c_str(), nullptr)) {
+      ec.clear();
+      return ruta;
+    }
+    if (GetLastError() != ERROR_ALREADY_EXISTS) {
+      ec = ultimo();
+      return {};
+    }
+  }
+  ec = std::make_error_code(std::errc::file_exists);
+  return {};
+}
+
+HeldLock::HeldLock(HeldLock&& o) noexcept : handle_(std::exchange(o.handle_, kNone)) {}
+
+HeldLock& HeldLock::operator=(HeldLock&& o) noexcept {
+  if (this != &o) {
+    release();
+    handle_ = std::exchange(o.handle_, kNone);
+  }
+  return *this;
+}
+
+HeldLock::~HeldLock() { release(); }
+
+void HeldLock::release() noexcept {
+  // Closing the handle drops its byte-range locks and its share modes.
+  if (handle_ != kNone) CloseHandle(comoHandle(handle_));
+  handle_ = kNone;
+}
+
+std::error_code HeldLock::readAll(std::string& bytes) const {
+  const HANDLE h = comoHandle(handle_);
+  bytes.clear();
+  LARGE_INTEGER tamano{};
+  if (GetFileSizeEx(h, &tamano) && tamano.QuadPart > 0)
+    bytes.reserve(static_cast<std::size_t>(tamano.QuadPart));
+  std::array<char, 65536> buf;
+  for (ULONGLONG pos = 0;;) {
+    OVERLAPPED desde{};
+    desde.Offset = static_cast<DWORD>(pos);
+    desde.OffsetHigh = static_cast<DWORD>(pos >> 32);
+    DWORD leidos = 0;
+    if (!ReadFile(h, buf.data(), static_cast<DWORD>(buf.size()), &leidos, &desde)) {
+      if (GetLastError() == ERROR_HANDLE_EOF) return {};
+      return ultimo();
+    }
+    if (leidos == 0) return {};
+    bytes.append(buf.data(), leidos);
+    pos += leidos;
+  }
+}
+
+// Exclusive: no one else may open the file at all while we hold it, and a byte-range lock
+// keeps out programs that ask for sharing but respect locks. Shared: others may read.
+HeldLock lockFile(const fs::path& path, LockMode mode, std::error_code& ec) {
+  const bool exclusivo = mode == LockMode::Exclusive;
+  HANDLE h = CreateFileW(path.c_str(), exclusivo ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ,
+                         exclusivo ? 0 : FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE && exclusivo && GetLastError() == ERROR_ACCESS_DENIED)
+    h = CreateFileW(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                    nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    ec = retenido(error) ? enUso() : std::error_code(static_cast<int>(error), std::system_category());
+    return {};
+  }
+  OVERLAPPED desde{};
+  const DWORD banderas = LOCKFILE_FAIL_IMMEDIATELY | (exclusivo ? LOCKFILE_EXCLUSIVE_LOCK : 0);
+  if (!LockFileEx(h, banderas, 0, kTodoBajo, kTodoAlto, &desde)) {
+    const DWORD error = GetLastError();
+    CloseHandle(h);
+    ec = retenido(error) ? enUso() : std::error_code(static_cast<int>(error), std::system_category());
+    return {};
+  }
+  ec.clear();
+  return HeldLock(reinterpret_cast<std::intptr_t>(h));
+}
+
+bool fileLockedByOther(const fs::path& path) {
+  // Asking for everything without sharing fails while anyone holds the file in any way.
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return retenido(GetLastError());
+  OVERLAPPED desde{};
+  const bool libre = LockFileEx(h, LOCKFILE_FAIL_IMMEDIATELY | LOCKFILE_EXCLUSIVE_LOCK, 0,
+                                kTodoBajo, kTodoAlto, &desde);
+  if (libre) UnlockFileEx(h, 0, kTodoBajo, kTodoAlto, &desde);
+  CloseHandle(h);
+  return !libre;
+}
+
+// A folder cannot be locked: a lock file inside .transorvant, opened without sharing and
+// removed when closed, stands in for it.
+HeldLock lockFolder(const fs::path& folder, std::error_code& ec) {
+  const fs::path escenario = folder / ".transorvant";
+  CreateDirectoryW(escenario.c_str(), nullptr);
+  HANDLE h = CreateFileW((escenario / "bloqueo").c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    ec = retenido(error) || error == ERROR_ACCESS_DENIED
+             ? enUso()
+             : std::error_code(static_cast<int>(error), std::system_category());
+    return {};
+  }
+  ec.clear();
+  return HeldLock(reinterpret_cast<std::intptr_t>(h));
+}
+
+std::tm localTime(std::time_t t) {
+  std::tm tm{};
+  localtime_s(&tm, &t);
+  return tm;
+}
+
+std::string userShortDate(std::time_t t) {
+  const SYSTEMTIME st = sistema(t);
+  std::array<wchar_t, 128> texto{};
+  if (!GetDateFormatEx(LOCALE_NAME_USER_DEFAULT, DATE_SHORTDATE, &st, nullptr, texto.data(),
+                       static_cast<int>(texto.size()), nullptr))
+    return {};
+  return utf8(texto.data());
+}
+
+std::string userLongTime(std::time_t t) {
+  const SYSTEMTIME st = sistema(t);
+  std::array<wchar_t, 128> texto{};
+  if (!GetTimeFormatEx(LOCALE_NAME_USER_DEFAULT, 0, &st, nullptr, texto.data(),
+                       static_cast<int>(texto.size())))
+    return {};
+  return utf8(texto.data());
+}
+
+}  // namespace tov::os

@@ -1,22 +1,54 @@
 #include "base/carpeta_trabajo.h"
 
 #include <cstdlib>
+#include <system_error>
+
+#include "base/errores.h"
+#include "base/sistema_archivos.h"
+
+namespace fs = std::filesystem;
 
 namespace tov {
 
-std::filesystem::path carpetaTrabajoPorDefecto() {
+fs::path carpetaTrabajoPorDefecto() {
 #ifdef _WIN32
-  return std::filesystem::path("C:\\XCAMBIO");
+  return fs::path("C:\\XCAMBIO");
 #else
-  std::filesystem::path prefijo;
+  fs::path prefijo;
   if (const char* wine = std::getenv("WINEPREFIX"); wine && *wine)
     prefijo = wine;
   else if (const char* home = std::getenv("HOME"); home && *home)
-    prefijo = std::filesystem::path(home) / ".wine";
+    prefijo = fs::path(home) / ".wine";
   else
     prefijo = ".wine";
   return prefijo / "drive_c" / "XCAMBIO";
 #endif
+}
+
+CarpetaTrabajoCreada::CarpetaTrabajoCreada(const fs::path& carpeta, SistemaArchivos& archivos) {
+  std::error_code ec;
+  if (fs::is_directory(carpeta, ec)) return;
+  if (fs::exists(fs::symlink_status(carpeta, ec)))
+    throw ErrorArchivo("La carpeta de trabajo " + carpeta.string() +
+                       " no es una carpeta: hay un archivo con ese nombre");
+  std::vector<fs::path> faltan;
+  for (fs::path p = carpeta; !p.empty() && !fs::exists(fs::symlink_status(p, ec));) {
+    faltan.push_back(p);
+    const fs::path arriba = p.parent_path();
+    if (arriba == p) break;
+    p = arriba;
+  }
+  archivos.crearCarpeta(carpeta);
+  creadas_ = std::move(faltan);
+}
+
+CarpetaTrabajoCreada::~CarpetaTrabajoCreada() {
+  // Without following links, and only while empty: what someone else put there stays.
+  for (const fs::path& p : creadas_) {
+    std::error_code ec;
+    if (!fs::is_directory(fs::symlink_status(p, ec)) || !fs::is_empty(p, ec) || ec) return;
+    if (!fs::remove(p, ec)) return;
+  }
 }
 
 }  // namespace tov

@@ -19,6 +19,9 @@ class SistemaReal final : public SistemaArchivos {
     if (!f) throw fallo(ec);
     if (std::fwrite(bytes.data(), 1, bytes.size(), f.get()) != bytes.size())
       throw fallo({errno, std::generic_category()});
+    // On the disk before anyone renames it into place: after a power cut a renamed file
+    // could otherwise be empty.
+    if (std::error_code ec = os::flushToDisk(f.get())) throw fallo(ec);
     if (std::fclose(f.release()) != 0) throw fallo({errno, std::generic_category()});
   }
   void renombrar(const std::filesystem::path& de, const std::filesystem::path& a) override {
@@ -35,6 +38,11 @@ class SistemaReal final : public SistemaArchivos {
     std::filesystem::create_directories(ruta, ec);
     if (ec) throw ErrorArchivo("No se puede crear la carpeta " + ruta.string() + ": " + ec.message());
   }
+  void sincronizarCarpeta(const std::filesystem::path& carpeta) override {
+    if (std::error_code ec = os::flushFolder(carpeta))
+      throw ErrorArchivo("No se puede asegurar en el disco la carpeta " + carpeta.string() + ": " +
+                         ec.message());
+  }
 };
 
 }  // namespace
@@ -49,6 +57,11 @@ void SistemaArchivos::guardarAtomico(const std::filesystem::path& ruta,
     std::filesystem::remove(temporal, ec);
     throw;
   }
+  // The new file is whole and in place; flushing its folder makes the rename survive a power
+  // cut. There is no old file left to go back to, so a folder the system will not flush is
+  // not reported as a failed save.
+  const auto carpeta = ruta.parent_path();
+  (void)os::flushFolder(carpeta.empty() ? std::filesystem::path(".") : carpeta);
 }
 
 SistemaArchivos& SistemaArchivos::real() {

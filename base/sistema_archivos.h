@@ -9,15 +9,19 @@ namespace tov {
 class SistemaArchivos {
  public:
   virtual ~SistemaArchivos() = default;
-  // Writes the whole file, replacing it. Throws ErrorArchivo naming the path.
+  // Writes the whole file, replacing it, and flushes it to the disk. Throws ErrorArchivo
+  // naming the path.
   virtual void escribir(const std::filesystem::path& ruta, std::string_view bytes) = 0;
   virtual void renombrar(const std::filesystem::path& de, const std::filesystem::path& a) = 0;
   // Removes a file or an empty folder; a missing one is no error.
   virtual void eliminar(const std::filesystem::path& ruta) = 0;
   virtual void crearCarpeta(const std::filesystem::path& ruta) = 0;
+  // Flushes the folder's entries (names created, moved or removed) to the disk.
+  virtual void sincronizarCarpeta(const std::filesystem::path& carpeta) = 0;
 
   // Writes `temporal` and renames it over `ruta`, so a reader sees the old file or the new
-  // one, never half of one. On failure `ruta` is as it was and `temporal` is gone.
+  // one, never half of one, even after a power cut. On failure `ruta` is as it was and
+  // `temporal` is gone.
   void guardarAtomico(const std::filesystem::path& ruta, const std::filesystem::path& temporal,
                       std::string_view bytes);
 

@@ -2,12 +2,13 @@
 
 #include <algorithm>
 #include <fstream>
-#include <sstream>
 #include <system_error>
 
 #include "base/errores.h"
-#include "base/sistema_archivos.h"
+#include "base/informe.h"
 #include "base/plataforma.h"
+#include "base/sistema_archivos.h"
+#include "base/texto_ascii.h"
 
 namespace fs = std::filesystem;
 
@@ -29,36 +30,74 @@ struct Lista {
     for (const auto& n : nuevos) t += "N " + n + "\n";
     return t;
   }
-  static Lista leer(const fs::path& ruta) {
+  // Only lines that name a replaced file are taken; the others are reported, never used.
+  static Lista leer(const fs::path& ruta, Informe& informe) {
     Lista l;
-    std::ifstream f(ruta);
+    std::ifstream f(ruta, std::ios::binary);
     std::string linea;
     while (std::getline(f, linea)) {
-      if (linea.size() < 3) continue;
-      (linea[0] == 'A' ? l.antiguos : l.nuevos).push_back(linea.substr(2));
+      if (!linea.empty() && linea.back() == '\r') linea.pop_back();
+      if (linea.empty()) continue;
+      const std::string nombre = linea.size() > 2 ? linea.substr(2) : std::string();
+      if ((linea[0] != 'A' && linea[0] != 'N') || linea[1] != ' ' ||
+          !SustitucionTablas::esSustituido(nombre)) {
+        informe.avisar("recuperacion_ignorada",
+                       "La lista de la conversión interrumpida nombra «" + linea +
+                           "», que no es una de las tablas: no se ha usado");
+        continue;
+      }
+      (linea[0] == 'A' ? l.antiguos : l.nuevos).push_back(nombre);
     }
     return l;
   }
 };
 
-bool existe(const fs::path& p) {
+fs::file_status estado(const fs::path& p) {
   std::error_code ec;
-  return fs::exists(fs::symlink_status(p, ec));
+  return fs::symlink_status(p, ec);  // of the link itself, never of what it points to
 }
+
+bool existe(const fs::path& p) { return fs::exists(estado(p)); }
+bool esCarpetaReal(const fs::path& p) { return fs::is_directory(estado(p)); }
 
 bool contiene(const std::vector<std::string>& v, const std::string& s) {
   return std::find(v.begin(), v.end(), s) != v.end();
 }
 
+// Removes a tree without following links: a link is removed as a link, whatever it names.
 void borrarArbol(SistemaArchivos& archivos, const fs::path& raiz) {
-  std::error_code ec;
-  if (!fs::exists(raiz, ec)) return;
-  if (fs::is_directory(raiz, ec)) {
+  if (!existe(raiz)) return;
+  if (esCarpetaReal(raiz)) {
     std::vector<fs::path> hijos;
+    std::error_code ec;
     for (const auto& e : fs::directory_iterator(raiz, ec)) hijos.push_back(e.path());
     for (const auto& h : hijos) borrarArbol(archivos, h);
   }
   archivos.eliminar(raiz);
+}
+
+// The entries of `carpeta` that are replaced files, in any letter case, sorted.
+std::vector<std::string> sustituidosEn(const fs::path& carpeta) {
+  std::vector<std::string> nombres;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(carpeta, ec)) {
+    std::string nombre = os::pathToUtf8(e.path().filename());
+    if (SustitucionTablas::esSustituido(nombre)) nombres.push_back(std::move(nombre));
+  }
+  if (ec) throw ErrorArchivo("No se puede leer la carpeta " + carpeta.string() + ": " + ec.message());
+  std::sort(nombres.begin(), nombres.end());
+  return nombres;
+}
+
+// Empties the staging folder. The old files go first: anterior/ without hecho would mean
+// "put them back".
+void limpiar(SistemaArchivos& archivos, const fs::path& escenario) {
+  borrarArbol(archivos, escenario / "anterior");
+  borrarArbol(archivos, escenario / "nuevo");
+  borrarArbol(archivos, escenario / "lista");
+  borrarArbol(archivos, escenario / "hecho");
+  std::error_code ec;
+  if (fs::is_empty(escenario, ec)) archivos.eliminar(escenario);
 }
 
 }  // namespace
@@ -76,13 +115,54 @@ const std::vector<std::string>& SustitucionTablas::archivosSustituidos() {
   return nombres;
 }
 
-SustitucionTablas::SustitucionTablas(fs::path carpeta, SistemaArchivos& archivos)
+bool SustitucionTablas::esSustituido(const std::string& nombre) {
+  for (const auto& s : archivosSustituidos())
+    if (igualesSinMayusculasAscii(nombre, s)) return true;
+  return false;
+}
+
+void recuperarCarpetaTrabajo(const fs::path& carpeta, SistemaArchivos& archivos, Informe& informe) {
+  const fs::path escenario = carpeta / kEscenario;
+  const fs::file_status st = estado(escenario);
+  if (!fs::exists(st)) return;
+  if (!fs::is_directory(st)) {
+    // Our own name taken by a link or a file: removed as such, never followed.
+    archivos.eliminar(escenario);
+    informe.avisar("escenario_extrano",
+                   std::string("En la carpeta de trabajo había ") +
+                       (fs::is_symlink(st) ? "un enlace" : "un archivo") +
+                       " llamado .transorvant, el nombre de la carpeta propia del convertidor: "
+                       "se ha eliminado");
+    return;
+  }
+  const fs::path anterior = escenario / "anterior";
+  if (esCarpetaReal(anterior) && !existe(escenario / "hecho")) {
+    // Killed before every new file was in place: take the new ones out, put the old back.
+    Lista lista = Lista::leer(escenario / "lista", informe);
+    for (const auto& n : lista.nuevos) {
+      const bool eraAntiguo = contiene(lista.antiguos, n);
+      if (!eraAntiguo || existe(anterior / n)) borrarArbol(archivos, carpeta / n);
+    }
+    for (const auto& a : sustituidosEn(anterior)) archivos.renombrar(anterior / a, carpeta / a);
+    archivos.sincronizarCarpeta(carpeta);
+  }
+  std::error_code ec;
+  if (esCarpetaReal(anterior))
+    for (const auto& e : fs::directory_iterator(anterior, ec))
+      if (!SustitucionTablas::esSustituido(os::pathToUtf8(e.path().filename())))
+        informe.avisar("recuperacion_ignorada",
+                       "En .transorvant/anterior había «" + os::pathToUtf8(e.path().filename()) +
+                           "», que no es una de las tablas: se ha eliminado sin seguirlo");
+  limpiar(archivos, escenario);
+}
+
+SustitucionTablas::SustitucionTablas(fs::path carpeta, SistemaArchivos& archivos, Informe& informe)
     : carpeta_(std::move(carpeta)),
       escenario_(carpeta_ / kEscenario),
       nuevo_(escenario_ / "nuevo"),
       anterior_(escenario_ / "anterior"),
       archivos_(archivos) {
-  recuperar();
+  recuperarCarpetaTrabajo(carpeta_, archivos_, informe);
   archivos_.crearCarpeta(nuevo_);
 }
 
@@ -98,56 +178,29 @@ void SustitucionTablas::borrarEscenario() noexcept {
   }
 }
 
-void SustitucionTablas::limpiarEscenario() {
-  // The old files go first: anterior/ without hecho would mean "put them back".
-  borrarArbol(archivos_, anterior_);
-  borrarArbol(archivos_, nuevo_);
-  borrarArbol(archivos_, escenario_ / "lista");
-  borrarArbol(archivos_, escenario_ / "hecho");
-  // On Windows the folder's lock file lives here until the lock is released.
-  std::error_code ec;
-  if (fs::is_empty(escenario_, ec)) archivos_.eliminar(escenario_);
-}
-
-void SustitucionTablas::recuperar() {
-  if (existe(anterior_)) {
-    if (!existe(escenario_ / "hecho")) {
-      // Killed before every new file was in place: take the new ones out, put the old back.
-      Lista lista = Lista::leer(escenario_ / "lista");
-      for (const auto& n : lista.nuevos) {
-        bool eraAntiguo = contiene(lista.antiguos, n);
-        if (!eraAntiguo || existe(anterior_ / n)) archivos_.eliminar(carpeta_ / n);
-      }
-      std::error_code ec;
-      for (const auto& e : fs::directory_iterator(anterior_, ec))
-        archivos_.renombrar(e.path(), carpeta_ / e.path().filename());
-    }
-  }
-  limpiarEscenario();
-}
+void SustitucionTablas::limpiarEscenario() { limpiar(archivos_, escenario_); }
 
 void SustitucionTablas::confirmar() {
   Lista lista;
-  for (const auto& nombre : archivosSustituidos()) {
-    fs::path viejo = carpeta_ / nombre;
-    if (!existe(viejo)) continue;
-    // Only files are replaced: a folder of the user's with a table's name is left alone.
-    std::error_code ec;
-    if (!fs::is_regular_file(viejo, ec))
+  for (const auto& nombre : sustituidosEn(carpeta_)) {
+    const fs::path viejo = carpeta_ / nombre;
+    const fs::file_status st = estado(viejo);
+    // A folder of the user's with a table's name is left alone. A link is moved aside as a
+    // link: what it points to is never written.
+    if (fs::is_directory(st))
       throw ErrorArchivo("No se puede sustituir " + viejo.string() + ": no es un archivo");
-    if (viejo.extension() == ".DBF" && os::fileLockedByOther(viejo))
+    if (!fs::is_symlink(st) && igualesSinMayusculasAscii(viejo.extension().string(), ".DBF") &&
+        os::fileLockedByOther(viejo))
       throw ErrorEnUso("La tabla " + viejo.string() + " está en uso por otro programa");
     lista.antiguos.push_back(nombre);
   }
-  std::error_code ec;
-  for (const auto& e : fs::directory_iterator(nuevo_, ec))
-    lista.nuevos.push_back(e.path().filename().string());
-  std::sort(lista.nuevos.begin(), lista.nuevos.end());
-  if (ec) throw ErrorArchivo("No se puede leer la carpeta " + nuevo_.string() + ": " + ec.message());
+  lista.nuevos = sustituidosEn(nuevo_);
 
   std::vector<std::string> movidos, colocados;
   try {
+    archivos_.sincronizarCarpeta(nuevo_);
     archivos_.escribir(escenario_ / "lista", lista.texto());
+    archivos_.sincronizarCarpeta(escenario_);
     archivos_.crearCarpeta(anterior_);
     for (const auto& a : lista.antiguos) {
       archivos_.renombrar(carpeta_ / a, anterior_ / a);
@@ -157,7 +210,10 @@ void SustitucionTablas::confirmar() {
       archivos_.renombrar(nuevo_ / n, carpeta_ / n);
       colocados.push_back(n);
     }
+    // The new names must be on the disk before hecho says they are.
+    archivos_.sincronizarCarpeta(carpeta_);
     archivos_.escribir(escenario_ / "hecho", "");
+    archivos_.sincronizarCarpeta(escenario_);
   } catch (const std::exception& e) {
     std::string mensaje = e.what();
     try {

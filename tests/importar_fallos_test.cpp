@@ -1,6 +1,8 @@
 // Both directions with a file layer that fails its n-th write, move or removal, for every n:
 // the error names the file and nothing stored changes, or the run completes.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "base/errores.h"
 #include "apoyo/archivos_fallidos.h"
@@ -80,6 +82,53 @@ TEST(Fallos, ExportacionDeLaSolucion) {
   paraCadaFallo([](Mundo& m, SistemaArchivos& archivos) {
     exportarSolucion(m.xml, m.trabajo, archivos, rutaResultado(m.xml));
   });
+}
+
+// A file layer whose n-th call ends the process on the spot, as a kill would.
+class ArchivosMatados : public SistemaArchivos {
+ public:
+  explicit ArchivosMatados(int en) : en_(en) {}
+  void escribir(const fs::path& r, std::string_view b) override { paso(); real().escribir(r, b); }
+  void renombrar(const fs::path& de, const fs::path& a) override { paso(); real().renombrar(de, a); }
+  void eliminar(const fs::path& r) override { paso(); real().eliminar(r); }
+  void crearCarpeta(const fs::path& r) override { paso(); real().crearCarpeta(r); }
+  void sincronizarCarpeta(const fs::path& r) override { paso(); real().sincronizarCarpeta(r); }
+
+ private:
+  void paso() {
+    if (++llamadas_ == en_) _exit(0);
+  }
+  int en_;
+  int llamadas_ = 0;
+};
+
+TEST(Fallos, ImportarTrasUnaConversionMatadaEnCadaPaso) {
+  bool terminoSinMorir = false;
+  for (int n = 1; n < 1000 && !terminoSinMorir; ++n) {
+    SCOPED_TRACE("conversión matada en la llamada " + std::to_string(n));
+    Mundo m;
+    const pid_t hijo = fork();
+    ASSERT_GE(hijo, 0);
+    if (hijo == 0) {
+      ArchivosMatados matar(n);
+      try {
+        m.convertir(&matar);
+      } catch (...) {
+        _exit(2);
+      }
+      _exit(1);  // reached the end alive
+    }
+    int estado = 0;
+    waitpid(hijo, &estado, 0);
+    ASSERT_TRUE(WIFEXITED(estado));
+    terminoSinMorir = WEXITSTATUS(estado) == 1;
+    // The way back finishes or undoes the killed commit and reads one whole set of tables.
+    ASSERT_NO_THROW(exportarSolucion(m.xml, m.trabajo, SistemaArchivos::real(), rutaResultado(m.xml)));
+    EXPECT_FALSE(fs::exists(m.trabajo / ".transorvant"));
+    for (const char* t : {"ASIGNOMT", "PROFT", "AULAT", "GRUPOST", "ASIGT", "DIASHORAST"})
+      EXPECT_TRUE(fs::exists(m.trabajo / (std::string(t) + ".DBF"))) << t;
+  }
+  EXPECT_TRUE(terminoSinMorir) << "the run's calls were all tried";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "base/sistema_archivos.h"
 #include "base/texto_ascii.h"
 #include "base/bloqueo_carpeta.h"
+#include "base/sustitucion_tablas.h"
 #include "formats/documento_xml.h"
 #include "formats/tabla_dbase.h"
 #include "formats/windows1252.h"
@@ -198,12 +199,15 @@ Informe exportarSolucion(const fs::path& xml, const fs::path& carpeta, SistemaAr
                          const fs::path& salida) {
   // No conversion may replace the tables while they are read.
   BloqueoCarpeta bloqueo(carpeta);
+  // A conversion killed during its commit is finished or undone first: the tables read
+  // here must be one consistent set.
+  Informe informe;
+  recuperarCarpetaTrabajo(carpeta, archivos, informe);
   TablasSolucion tablas(carpeta);
   // The new document keeps only the root's attributes and what lies outside the root.
   DocumentoHorario documento(XmlDocument::load(xml, XmlDocument::Keep::RootAndOutside),
                              fechaExportacionAhora());
 
-  Informe informe;
   documento.reservar(tablas.SOLUC.recordCount());
   Exportacion exportacion(tablas, documento, informe);
   const long clases = exportacion.recorrer(Pasada::Clases);

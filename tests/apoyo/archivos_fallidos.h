@@ -1,4 +1,4 @@
-// A file layer that fails its n-th call (write, rename, removal or folder creation),
+// A file layer that fails its n-th call (write, rename, removal, folder creation or flush),
 // as a full disk or a file held by another program would.
 #pragma once
 #include <string>
@@ -27,6 +27,10 @@ class ArchivosFallidos : public SistemaArchivos {
   void crearCarpeta(const std::filesystem::path& r) override {
     paso("crear", r);
     real().crearCarpeta(r);
+  }
+  void sincronizarCarpeta(const std::filesystem::path& r) override {
+    paso("sincronizar", r);
+    real().sincronizarCarpeta(r);
   }
   int llamadas() const { return llamadas_; }
   bool fallo() const { return fallo_; }

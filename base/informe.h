@@ -1,30 +1,72 @@
-// The run report: rows written per table and every element or row that a rule
-// dropped or bent, for the user to check. Texts are UTF-8.
+// The run report: rows written per table and every element or row that a rule dropped or
+// bent, for the user to check. Each kind of entry has one level, so the serious ones are
+// not lost among the routine ones. Texts are UTF-8.
 #pragma once
+#include <array>
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 namespace tov {
 
+enum class Nivel {
+  NoEscritos,      // an element, row or value that reaches no table or result
+  Cambiados,       // a code changed or cut where codes must be unique, a value rounded...
+  Comprobaciones,  // what the way back finds about the solution
+  Rutina,          // a text cut to its field, a code cut to four in ASIGT
+};
+constexpr std::size_t kNiveles = 4;
+
+// "datos no escritos", "datos cambiados", "comprobaciones", "rutina".
+std::string_view nombreNivel(Nivel nivel);
+
+// One kind of entry: its machine name, its level and how a gathered line names it.
+struct TipoAviso {
+  std::string_view tipo;
+  Nivel nivel;
+  std::string_view resumen;  // plural, e.g. "textos recortados al ancho de su campo"
+};
+// Every kind the converter reports.
+const std::vector<TipoAviso>& tiposDeAviso();
+// The kind's entry; an unknown kind counts as "datos cambiados" so it is never hidden.
+const TipoAviso& tipoDeAviso(std::string_view tipo);
+
 struct Aviso {
   std::string tipo;     // short machine name, e.g. "materia_no_escrita"
   std::string mensaje;  // Spanish sentence for the user
-  int linea = 0;        // line in the XML document, or row in SOLUC; 0 when none
+  int linea = 0;        // line in the XML document; 0 when none
+  int fila = 0;         // row in SOLUC; 0 when none
+  Nivel nivel() const { return tipoDeAviso(tipo).nivel; }
 };
 
 class Informe {
  public:
   void avisar(std::string tipo, std::string mensaje, int linea = 0);
+  void avisarFila(std::string tipo, std::string mensaje, int fila);
   // Records (or replaces) the number of rows written to a table, keeping first-seen order.
   void filas(const std::string& tabla, long numero);
 
   const std::vector<Aviso>& avisos() const { return avisos_; }
   const std::vector<std::pair<std::string, long>>& tablas() const { return tablas_; }
-  // Readable text: one line per table, then one per notice.
+  std::array<std::size_t, kNiveles> cuentas() const;
+
+  // Readable text: one line per table, then the entries by level; a kind with many entries
+  // is gathered into one line with its count and its first examples.
   std::string texto() const;
+  // The same with every entry, for a saved report.
+  std::string textoCompleto() const;
+  // "3 datos no escritos · 12 cambiados · 184 de rutina", levels with no entry left out;
+  // "sin avisos" when there is none.
+  std::string resumen() const;
+
+  // Entries of one kind beyond this many are gathered in texto().
+  static constexpr std::size_t kSinAgrupar = 5;
+  static constexpr std::size_t kEjemplos = 3;
 
  private:
+  std::string escribir(bool agrupar) const;
   std::vector<Aviso> avisos_;
   std::vector<std::pair<std::string, long>> tablas_;
 };

@@ -3,12 +3,15 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QPushButton>
+#include <QTextEdit>
 #include <QTimer>
 #include <iostream>
 
 #include "app/MainForm.h"
 #include "app/respuestas_prueba.h"
 #include "app/rutas_qt.h"
+#include "base/plataforma.h"
+#include "base/sistema_archivos.h"
 
 namespace tov {
 namespace {
@@ -41,26 +44,91 @@ std::optional<std::filesystem::path> InterfazQt::elegirArchivo(
   return rutaDe(dialogo.selectedFiles().first());
 }
 
-void InterfazQt::caja(QMessageBox::Icon icono, const std::string& texto,
-                      const std::string& detalle) {
-  QMessageBox caja(icono, QString::fromUtf8(kTituloAplicacion), textoQt(texto));
+namespace {
+
+// QMessageBox keeps a fixed size; a report is read better in a box the user can enlarge.
+class CajaRedimensionable : public QMessageBox {
+ public:
+  using QMessageBox::QMessageBox;
+
+ protected:
+  bool event(QEvent* e) override {
+    const bool r = QMessageBox::event(e);
+    if (e->type() == QEvent::LayoutRequest || e->type() == QEvent::Show) {
+      setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+      setSizeGripEnabled(true);
+      if (auto* detalle = findChild<QTextEdit*>()) {
+        detalle->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        detalle->setMinimumSize(560, 260);
+        detalle->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+      }
+    }
+    return r;
+  }
+};
+
+}  // namespace
+
+void InterfazQt::caja(QMessageBox::Icon icono, const Mensaje& m) {
+  CajaRedimensionable caja(icono, QString::fromUtf8(kTituloAplicacion), textoQt(m.texto));
   QPushButton* aceptar = caja.addButton(QStringLiteral("Aceptar"), QMessageBox::AcceptRole);
   caja.setDefaultButton(aceptar);
   caja.setEscapeButton(aceptar);
-  if (!detalle.empty()) caja.setDetailedText(textoQt(detalle));
+  if (!m.informativo.empty()) caja.setInformativeText(textoQt(m.informativo));
+  if (!m.detalle.empty()) caja.setDetailedText(textoQt(m.detalle));
+  if (!m.informeCompleto.empty()) {
+    // Saves without closing the box: the button's own link to the box is cut.
+    QPushButton* guardar =
+        caja.addButton(QStringLiteral("Guardar informe…"), QMessageBox::ActionRole);
+    guardar->setObjectName(QStringLiteral("GuardarInforme"));
+    guardar->disconnect();
+    const std::string completo = m.informeCompleto;
+    QObject::connect(guardar, &QPushButton::clicked, &caja, [&caja, completo] {
+      const QString ruta = QFileDialog::getSaveFileName(
+          &caja, QStringLiteral("Guardar informe"), QStringLiteral("informe.txt"),
+          QStringLiteral("Texto (*.txt)"));
+      if (ruta.isEmpty()) return;
+      try {
+        const std::filesystem::path destino = rutaDe(ruta);
+        std::filesystem::path temporal = destino;
+        temporal += ".nuevo";
+        SistemaArchivos::real().guardarAtomico(destino, temporal, completo);
+      } catch (const std::exception& e) {
+        QMessageBox::critical(&caja, QString::fromUtf8(kTituloAplicacion), QString::fromUtf8(e.what()));
+      }
+    });
+  }
   ventana_.prepararEmergente(caja);
   if (prueba::aceptarMensajes()) {
-    std::cerr << kTituloAplicacion << ": " << texto << std::endl;
+    std::cerr << kTituloAplicacion << ": " << m.texto << std::endl;
+    if (!m.informativo.empty()) std::cerr << m.informativo << std::endl;
     QTimer::singleShot(0, aceptar, &QPushButton::click);
   }
   caja.exec();
 }
 
-void InterfazQt::mostrarMensaje(const std::string& texto, const std::string& detalle) {
-  caja(QMessageBox::NoIcon, texto, detalle);
+void InterfazQt::mostrarMensaje(const Mensaje& m) { caja(QMessageBox::NoIcon, m); }
+
+void InterfazQt::mostrarError(const std::string& texto) {
+  caja(QMessageBox::Critical, Mensaje{texto, {}, {}, {}});
 }
 
-void InterfazQt::mostrarError(const std::string& texto) { caja(QMessageBox::Critical, texto, {}); }
+std::filesystem::path InterfazQt::guardarUltimoInforme(const std::string& direccion,
+                                                       const std::string& texto) {
+  // A report that cannot be kept must not turn a completed run into an error.
+  try {
+    const std::filesystem::path carpeta = os::userStateFolder();
+    SistemaArchivos::real().crearCarpeta(carpeta);
+    const std::filesystem::path archivo = carpeta / ("informe-" + direccion + ".txt");
+    std::filesystem::path temporal = archivo;
+    temporal += ".nuevo";
+    SistemaArchivos::real().guardarAtomico(archivo, temporal, texto);
+    return archivo;
+  } catch (const std::exception& e) {
+    std::cerr << e.what() << std::endl;
+    return {};
+  }
+}
 
 void InterfazQt::cursorOcupado() { QApplication::setOverrideCursor(Qt::WaitCursor); }
 

@@ -17,14 +17,16 @@ class InterfazQt final : public Interfaz {
 
   std::optional<std::filesystem::path> elegirArchivo(
       const std::filesystem::path& recordado) override;
-  void mostrarMensaje(const std::string& texto, const std::string& detalle = {}) override;
+  void mostrarMensaje(const Mensaje& mensaje) override;
   void mostrarError(const std::string& texto) override;
   void cursorOcupado() override;
   void cursorNormal() override;
   void cerrarVentana() override;
+  std::filesystem::path guardarUltimoInforme(const std::string& direccion,
+                                             const std::string& texto) override;
 
  private:
-  void caja(QMessageBox::Icon icono, const std::string& texto, const std::string& detalle);
+  void caja(QMessageBox::Icon icono, const Mensaje& mensaje);
 
   TMForm& ventana_;
 };

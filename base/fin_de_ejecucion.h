@@ -14,39 +14,20 @@ struct ResultadoEjecucion {
   bool completado = false;        // false: there was no input, `mensaje` says which
   std::string mensaje;            // the box's text
   Informe informe;                // of a completed run
-  std::filesystem::path entrada;  // the document converted, or the one that was missing
+  std::filesystem::path entrada;  // the document converted, or the file that was missing
   std::filesystem::path salida;   // the way back's result document
 };
 
-// No input to convert: the message, then in host mode the status -1 and the window closed
-// (which hands the status to the host).
-inline ResultadoEjecucion terminarSinEntrada(EstadoPrograma& estado, Interfaz& ui,
-                                             const char* mensaje) {
-  ui.mostrarMensaje(mensaje);
-  if (estado.modoAnfitrion()) {
-    estado.EstadoTransformado = -1;
-    ui.cerrarVentana();
-  }
-  ResultadoEjecucion r;
-  r.mensaje = mensaje;
-  r.entrada = estado.FicheroXML;
-  return r;
-}
+// No input to convert: the message naming the missing file, then in host mode the status -1
+// and the window closed (which hands the status to the host).
+ResultadoEjecucion terminarSinEntrada(EstadoPrograma& estado, Interfaz& ui, const char* mensaje,
+                                      const std::filesystem::path& falta);
 
-// A completed run: status 1, "Proceso finalizado" with the report as its detail, and in host
-// mode the window closed once the user has acknowledged it.
-inline ResultadoEjecucion terminarCompletado(EstadoPrograma& estado, Interfaz& ui, Informe informe,
-                                             std::filesystem::path salida = {}) {
-  estado.EstadoTransformado = 1;
-  ui.mostrarMensaje("Proceso finalizado", informe.texto());
-  if (estado.modoAnfitrion()) ui.cerrarVentana();
-  ResultadoEjecucion r;
-  r.completado = true;
-  r.mensaje = "Proceso finalizado";
-  r.informe = std::move(informe);
-  r.entrada = estado.FicheroXML;
-  r.salida = std::move(salida);
-  return r;
-}
+// A completed run: status 1, "Proceso finalizado" with a summary (`destino` says what was
+// written where) and the report as its detail, and in host mode the window closed once the
+// user has acknowledged it.
+ResultadoEjecucion terminarCompletado(EstadoPrograma& estado, Interfaz& ui, const char* direccion,
+                                      Informe informe, const std::string& destino,
+                                      std::filesystem::path salida = {});
 
 }  // namespace tov

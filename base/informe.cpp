@@ -57,7 +57,14 @@ void Informe::avisarFila(std::string tipo, std::string mensaje, int fila) {
   avisos_.push_back({std::move(tipo), std::move(mensaje), 0, fila});
 }
 
-void Informe::filas(const std::string& tabla, long numero) {
+const std::string& Informe::claveTabla(const std::string& tabla) const {
+  for (const auto& [t, clave] : claves_)
+    if (t == tabla) return clave;
+  return tabla;
+}
+
+void Informe::filas(const std::string& tabla, long numero, std::string clave) {
+  if (!clave.empty()) claves_.emplace_back(tabla, std::move(clave));
   auto it = std::find_if(tablas_.begin(), tablas_.end(),
                          [&](const auto& t) { return t.first == tabla; });
   if (it != tablas_.end())

@@ -46,7 +46,10 @@ class Informe {
   void avisar(std::string tipo, std::string mensaje, int linea = 0);
   void avisarFila(std::string tipo, std::string mensaje, int fila);
   // Records (or replaces) the number of rows written to a table, keeping first-seen order.
-  void filas(const std::string& tabla, long numero);
+  // `clave` is a stable ASCII name for scripts when `tabla` is words for people.
+  void filas(const std::string& tabla, long numero, std::string clave = {});
+  // The key given with the table's rows, or the table's own name.
+  const std::string& claveTabla(const std::string& tabla) const;
 
   const std::vector<Aviso>& avisos() const { return avisos_; }
   const std::vector<std::pair<std::string, long>>& tablas() const { return tablas_; }
@@ -69,6 +72,7 @@ class Informe {
   std::string escribir(bool agrupar) const;
   std::vector<Aviso> avisos_;
   std::vector<std::pair<std::string, long>> tablas_;
+  std::vector<std::pair<std::string, std::string>> claves_;  // table, key
 };
 
 }  // namespace tov

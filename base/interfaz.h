@@ -7,6 +7,14 @@
 
 namespace tov {
 
+// A box for the user: its own text (as the program has always said it) and what goes with it.
+struct Mensaje {
+  std::string texto;
+  std::string informativo;      // below the text: the summary of a run, or what is missing
+  std::string detalle;          // the run report, unfolded on demand
+  std::string informeCompleto;  // every entry, for "Guardar informe…"; empty: no report
+};
+
 class Interfaz {
  public:
   virtual ~Interfaz() = default;
@@ -14,15 +22,23 @@ class Interfaz {
   // Returns the confirmed path, or nothing when the user cancels.
   virtual std::optional<std::filesystem::path> elegirArchivo(
       const std::filesystem::path& recordado) = 0;
-  // A plain modal box with one "Aceptar" button; `detalle` is optional extra text
-  // (the run report) that the user may unfold.
-  virtual void mostrarMensaje(const std::string& texto, const std::string& detalle = {}) = 0;
+  // A plain modal box with one "Aceptar" button.
+  virtual void mostrarMensaje(const Mensaje& mensaje) = 0;
+  void mostrarMensaje(const std::string& texto) { mostrarMensaje(Mensaje{texto, {}, {}, {}}); }
   // The error report: the same box with an error icon.
   virtual void mostrarError(const std::string& texto) = 0;
   virtual void cursorOcupado() = 0;
   virtual void cursorNormal() = 0;
   // Closes the main window (which, in host mode, writes the status and ends the process).
   virtual void cerrarVentana() = 0;
+  // Keeps the last report of a direction ("exportar", "importar") where the user finds it
+  // after the window has gone; the file written, or nothing when this shell keeps none.
+  virtual std::filesystem::path guardarUltimoInforme(const std::string& direccion,
+                                                     const std::string& texto) {
+    (void)direccion;
+    (void)texto;
+    return {};
+  }
 };
 
 // The busy pointer for the length of a run, given back on every path.

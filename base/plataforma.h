@@ -92,6 +92,11 @@ bool fileLockedByOther(const std::filesystem::path& path);
 // The folder held by one process at a time.
 HeldLock lockFolder(const std::filesystem::path& folder, std::error_code& ec);
 
+// Where this program keeps what it leaves for the user between runs: on Linux
+// $XDG_STATE_HOME/transorvant (~/.local/state/transorvant), on Windows
+// %LOCALAPPDATA%\TransOrvantVeluna. Not created here.
+std::filesystem::path userStateFolder();
+
 // Broken-down local time.
 std::tm localTime(std::time_t t);
 // The user's regional short date and long time (on POSIX the LC_TIME formats D_FMT and

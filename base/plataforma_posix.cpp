@@ -211,6 +211,14 @@ HeldLock lockFolder(const fs::path& folder, std::error_code& ec) {
   return HeldLock(fd);
 }
 
+fs::path userStateFolder() {
+  if (const char* estado = std::getenv("XDG_STATE_HOME"); estado && *estado)
+    return fs::path(estado) / "transorvant";
+  if (const char* home = std::getenv("HOME"); home && *home)
+    return fs::path(home) / ".local" / "state" / "transorvant";
+  return fs::temp_directory_path() / "transorvant";
+}
+
 std::tm localTime(std::time_t t) {
   std::tm tm{};
   localtime_r(&t, &tm);

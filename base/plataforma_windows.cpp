@@ -220,6 +220,13 @@ HeldLock lockFolder(const fs::path& folder, std::error_code& ec) {
   return HeldLock(reinterpret_cast<std::intptr_t>(h));
 }
 
+fs::path userStateFolder() {
+  std::array<wchar_t, 32768> ruta{};
+  const DWORD n = GetEnvironmentVariableW(L"LOCALAPPDATA", ruta.data(), static_cast<DWORD>(ruta.size()));
+  if (n == 0 || n >= ruta.size()) return fs::temp_directory_path() / L"TransOrvantVeluna";
+  return fs::path(ruta.data()) / L"TransOrvantVeluna";
+}
+
 std::tm localTime(std::time_t t) {
   std::tm tm{};
   localtime_s(&tm, &t);

@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "base/plataforma.h"
 #include "centre_to_timetable/conversion.h"
 
 namespace tov {
@@ -10,7 +11,7 @@ ResultadoEjecucion BExportarClick(EstadoPrograma& estado, Interfaz& ui) {
   if (auto elegido = ui.elegirArchivo(estado.FicheroXML)) estado.FicheroXML = *elegido;
   std::error_code ec;
   if (estado.FicheroXML.empty() || !std::filesystem::is_regular_file(estado.FicheroXML, ec))
-    return terminarSinEntrada(estado, ui, "No existe archivo");
+    return terminarSinEntrada(estado, ui, "No existe archivo", estado.FicheroXML);
   Informe informe;
   {
     CursorOcupado cursor(ui);
@@ -19,7 +20,8 @@ ResultadoEjecucion BExportarClick(EstadoPrograma& estado, Interfaz& ui) {
     informe = convertirCentro(estado.FicheroXML, conversion, estado.ListaCodigos,
                               estado.ListaNombres, estado.ListBoxPlanti);
   }
-  return terminarCompletado(estado, ui, std::move(informe));
+  return terminarCompletado(estado, ui, "exportar", std::move(informe),
+                            "Tablas escritas en " + os::pathToUtf8(estado.carpetaTrabajo));
 }
 
 }  // namespace tov

@@ -11,7 +11,7 @@ class InterfazConsola final : public Interfaz {
   std::optional<std::filesystem::path> elegirArchivo(const std::filesystem::path&) override {
     return std::nullopt;
   }
-  void mostrarMensaje(const std::string&, const std::string&) override {}
+  void mostrarMensaje(const Mensaje&) override {}
   void mostrarError(const std::string&) override {}
   void cursorOcupado() override {}
   void cursorNormal() override {}

@@ -1,5 +1,6 @@
 #include "cli/orden.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -9,6 +10,8 @@
 #include "base/errores.h"
 #include "base/estado_programa.h"
 #include "base/plataforma.h"
+#include "base/sistema_archivos.h"
+#include "base/texto_ascii.h"
 #include "centre_to_timetable/bexportar.h"
 #include "cli/interfaz_consola.h"
 #include "cli/json.h"
@@ -20,29 +23,37 @@ namespace fs = std::filesystem;
 namespace tov {
 namespace {
 
-constexpr const char* kAyuda =
-    "Uso:\n"
-    "  transorvant-cli exportar FICHERO.xml [--carpeta DIR] [--comprobar] [--json]\n"
-    "      Convierte el documento XML de Lumbra-Zetra en las tablas de Orvantis.\n"
-    "  transorvant-cli importar FICHERO.xml [--carpeta DIR] [--comprobar] [--json]\n"
-    "      Convierte la solución de Orvantis (SOLUC) en un documento XML para Lumbra-Zetra,\n"
-    "      escrito junto al documento como ResultadoOrvant<nombre del documento>.\n"
-    "\n"
-    "Opciones:\n"
-    "  --carpeta DIR  carpeta de trabajo (por omisión, la de Orvantis: C:\\XCAMBIO)\n"
-    "  --comprobar    ensayo: lo hace todo en una carpeta temporal, muestra el informe\n"
-    "                 y no cambia nada en la carpeta de trabajo ni junto al documento\n"
-    "  --json         responde con un único objeto JSON\n"
-    "  --help         muestra esta ayuda\n"
-    "\n"
-    "Estado de salida: 0 completado, 1 error, 2 uso incorrecto, 3 no hay entrada.\n";
+std::string ayuda() {
+  return "Uso:\n"
+         "  transorvant-cli exportar FICHERO.xml [opciones]\n"
+         "      Convierte el documento XML de Lumbra-Zetra en las tablas de Orvantis.\n"
+         "  transorvant-cli importar FICHERO.xml [opciones]\n"
+         "      Convierte la solución de Orvantis (SOLUC) en un documento XML para Lumbra-Zetra,\n"
+         "      escrito junto al documento como ResultadoOrvant<nombre del documento>.\n"
+         "\n"
+         "Opciones:\n"
+         "  --carpeta DIR      carpeta de trabajo (por omisión, la de Orvantis:\n"
+         "                     " + os::pathToUtf8(carpetaTrabajoPorDefecto()) + ")\n"
+         "  --comprobar        ensayo: lo hace todo en una carpeta temporal, muestra el informe\n"
+         "                     y no cambia nada en la carpeta de trabajo ni junto al documento\n"
+         "  --informe FICHERO  guarda el informe completo (texto UTF-8) en FICHERO\n"
+         "  --estricto         termina con estado 4 si algún dato no se ha escrito\n"
+         "  --json             responde con un único objeto JSON\n"
+         "  --version          muestra la versión\n"
+         "  --help             muestra esta ayuda\n"
+         "\n"
+         "Estado de salida: 0 completado, 1 error, 2 uso incorrecto, 3 no hay entrada,\n"
+         "4 completado con datos no escritos (solo con --estricto).\n";
+}
 
 struct Opciones {
   std::string orden;
   fs::path fichero;
   fs::path carpeta;
+  fs::path informe;
   bool comprobar = false;
   bool json = false;
+  bool estricto = false;
 };
 
 // A folder of our own outside the work folder, removed with what it holds.
@@ -69,25 +80,42 @@ std::optional<Opciones> leerOpciones(const std::vector<std::string>& args, std::
     fallo = "Falta la orden (exportar o importar).";
     return std::nullopt;
   }
-  o.orden = args[0];
+  // In any letter case, as host mode takes its mode word.
+  o.orden = minusculasAscii(args[0]);
   if (o.orden != "exportar" && o.orden != "importar") {
-    fallo = "Orden desconocida: " + o.orden;
+    fallo = "Orden desconocida: " + args[0];
     return std::nullopt;
   }
+  std::vector<std::string> vistas;
   bool conCarpeta = false;
   for (std::size_t i = 1; i < args.size(); ++i) {
     const std::string& a = args[i];
+    if (a.rfind("--", 0) == 0) {
+      if (std::find(vistas.begin(), vistas.end(), a) != vistas.end()) {
+        fallo = "Opción repetida: " + a;
+        return std::nullopt;
+      }
+      vistas.push_back(a);
+    }
+    const auto valor = [&](fs::path& destino) {
+      if (i + 1 >= args.size()) {
+        fallo = "Falta el valor después de " + a + ".";
+        return false;
+      }
+      destino = os::pathFromUtf8(args[++i]);
+      return true;
+    };
     if (a == "--comprobar") {
       o.comprobar = true;
     } else if (a == "--json") {
       o.json = true;
+    } else if (a == "--estricto") {
+      o.estricto = true;
     } else if (a == "--carpeta") {
-      if (i + 1 >= args.size()) {
-        fallo = "Falta la carpeta después de --carpeta.";
-        return std::nullopt;
-      }
-      o.carpeta = os::pathFromUtf8(args[++i]);
+      if (!valor(o.carpeta)) return std::nullopt;
       conCarpeta = true;
+    } else if (a == "--informe") {
+      if (!valor(o.informe)) return std::nullopt;
     } else if (a.rfind("--", 0) == 0) {
       fallo = "Opción desconocida: " + a;
       return std::nullopt;
@@ -106,25 +134,40 @@ std::optional<Opciones> leerOpciones(const std::vector<std::string>& args, std::
   return o;
 }
 
+std::string_view claveNivel(Nivel nivel) {
+  switch (nivel) {
+    case Nivel::NoEscritos: return "no_escritos";
+    case Nivel::Cambiados: return "cambiados";
+    case Nivel::Comprobaciones: return "comprobaciones";
+    case Nivel::Rutina: return "rutina";
+  }
+  return {};
+}
+
 void escribirJson(std::ostream& out, const std::string& resultado, const Opciones& o,
-                  const Informe* informe, const std::string& mensaje) {
+                  const ResultadoEjecucion* r, const std::string& mensaje) {
   out << "{\"resultado\":" << json::cadena(resultado)
       << ",\"carpeta\":" << json::cadena(os::pathToUtf8(o.carpeta));
   if (o.comprobar) out << ",\"comprobacion\":true";
   if (!mensaje.empty()) out << ",\"mensaje\":" << json::cadena(mensaje);
-  if (informe) {
+  if (r && !r->completado) out << ",\"falta\":" << json::cadena(os::pathToUtf8(r->entrada));
+  if (r && r->completado) {
+    if (!r->salida.empty() && !o.comprobar)
+      out << ",\"resultado_xml\":" << json::cadena(os::pathToUtf8(r->salida));
+    const Informe& informe = r->informe;
     out << ",\"tablas\":{";
     bool primera = true;
-    for (const auto& [tabla, filas] : informe->tablas()) {
-      out << (primera ? "" : ",") << json::cadena(tabla) << ":" << filas;
+    for (const auto& [tabla, filas] : informe.tablas()) {
+      out << (primera ? "" : ",") << json::cadena(informe.claveTabla(tabla)) << ":" << filas;
       primera = false;
     }
     out << "},\"avisos\":[";
     primera = true;
-    for (const auto& a : informe->avisos()) {
-      out << (primera ? "" : ",") << "{\"tipo\":" << json::cadena(a.tipo)
-          << ",\"mensaje\":" << json::cadena(a.mensaje);
+    for (const auto& a : informe.avisos()) {
+      out << (primera ? "" : ",") << "{\"nivel\":" << json::cadena(claveNivel(a.nivel()))
+          << ",\"tipo\":" << json::cadena(a.tipo) << ",\"mensaje\":" << json::cadena(a.mensaje);
       if (a.linea > 0) out << ",\"linea\":" << a.linea;
+      if (a.fila > 0) out << ",\"fila\":" << a.fila;
       out << "}";
       primera = false;
     }
@@ -155,32 +198,44 @@ ResultadoEjecucion ejecutar(const Opciones& o) {
 int ejecutarOrden(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
   for (const auto& a : args) {
     if (a == "--help" || a == "-h") {
-      out << kAyuda;
+      out << ayuda();
+      return kCompletado;
+    }
+    if (a == "--version") {
+      out << "transorvant-cli " << TOV_VERSION << "\n";
       return kCompletado;
     }
   }
   std::string fallo;
   auto opciones = leerOpciones(args, fallo);
   if (!opciones) {
-    err << fallo << "\n\n" << kAyuda;
+    err << fallo << "\n\n" << ayuda();
     return kUso;
   }
   const Opciones& o = *opciones;
   try {
     const ResultadoEjecucion r = ejecutar(o);
     if (!r.completado) {
-      err << r.mensaje << ": " << os::pathToUtf8(o.fichero) << "\n";
-      if (o.json) escribirJson(out, "sin_entrada", o, nullptr, r.mensaje);
+      err << r.mensaje << ": " << os::pathToUtf8(r.entrada) << "\n";
+      if (o.json) escribirJson(out, "sin_entrada", o, &r, r.mensaje);
       return kSinEntrada;
     }
+    if (!o.informe.empty())
+      SistemaArchivos::real().guardarAtomico(o.informe, fs::path(o.informe) += ".nuevo",
+                                             r.informe.textoCompleto());
     if (o.json) {
-      escribirJson(out, "finalizado", o, &r.informe, "");
+      escribirJson(out, "finalizado", o, &r, "");
     } else {
-      out << r.informe.texto();
+      out << r.informe.texto() << "\n";
+      out << "Carpeta de trabajo: " << os::pathToUtf8(o.carpeta) << "\n";
+      if (!o.comprobar && !r.salida.empty())
+        out << "Documento escrito: " << os::pathToUtf8(r.salida) << "\n";
+      if (!o.informe.empty()) out << "Informe guardado en: " << os::pathToUtf8(o.informe) << "\n";
       out << (o.comprobar ? "Comprobación finalizada: no se ha cambiado nada.\n"
                           : "Proceso finalizado\n");
     }
-    return kCompletado;
+    const bool faltanDatos = r.informe.cuentas()[static_cast<std::size_t>(Nivel::NoEscritos)] > 0;
+    return o.estricto && faltanDatos ? kDatosNoEscritos : kCompletado;
   } catch (const std::exception& e) {
     err << e.what() << "\n";
     if (o.json) escribirJson(out, "error", o, nullptr, e.what());

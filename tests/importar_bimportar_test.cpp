@@ -28,9 +28,9 @@ class InterfazGuionada : public Interfaz {
     llamadas.push_back("dialogo: " + recordado.string());
     return respuesta;
   }
-  void mostrarMensaje(const std::string& texto, const std::string& d) override {
-    llamadas.push_back("mensaje: " + texto);
-    detalle = d;
+  void mostrarMensaje(const Mensaje& m) override {
+    llamadas.push_back("mensaje: " + m.texto);
+    detalle = m.detalle;
   }
   void mostrarError(const std::string& texto) override { llamadas.push_back("error: " + texto); }
   void cursorOcupado() override { llamadas.push_back("ocupado"); }

@@ -1,5 +1,6 @@
 #include "timetable_to_centre/bimportar.h"
 
+#include "base/plataforma.h"
 #include "base/sistema_archivos.h"
 #include "timetable_to_centre/exportacion_solucion.h"
 
@@ -12,8 +13,14 @@ ResultadoEjecucion BImportarClick(EstadoPrograma& estado, Interfaz& ui,
       "desde el cual realizó la Importación a Orvantis");
   // A cancelled dialog keeps the document chosen earlier by either run.
   if (auto elegido = ui.elegirArchivo(estado.FicheroXML)) estado.FicheroXML = *elegido;
-  if (!existeEntradaSolucion(estado.FicheroXML, estado.carpetaTrabajo))
-    return terminarSinEntrada(estado, ui, "No existe archivo XML o Solución.");
+  if (!existeEntradaSolucion(estado.FicheroXML, estado.carpetaTrabajo)) {
+    // The document when it is the one missing, otherwise the host's solution.
+    std::error_code ec;
+    const bool hayDocumento =
+        !estado.FicheroXML.empty() && std::filesystem::is_regular_file(estado.FicheroXML, ec);
+    return terminarSinEntrada(estado, ui, "No existe archivo XML o Solución.",
+                              hayDocumento ? estado.carpetaTrabajo / "SOLUC.DBF" : estado.FicheroXML);
+  }
   const std::filesystem::path destino = salida.empty() ? rutaResultado(estado.FicheroXML) : salida;
   Informe informe;
   {
@@ -22,7 +29,8 @@ ResultadoEjecucion BImportarClick(EstadoPrograma& estado, Interfaz& ui,
     informe = exportarSolucion(estado.FicheroXML, estado.carpetaTrabajo, SistemaArchivos::real(),
                                destino);
   }
-  return terminarCompletado(estado, ui, std::move(informe), destino);
+  return terminarCompletado(estado, ui, "importar", std::move(informe),
+                            "Documento escrito: " + os::pathToUtf8(destino), destino);
 }
 
 }  // namespace tov

@@ -1,0 +1,44 @@
+#include "base/fin_de_ejecucion.h"
+
+#include "base/plataforma.h"
+
+namespace tov {
+
+ResultadoEjecucion terminarSinEntrada(EstadoPrograma& estado, Interfaz& ui, const char* mensaje,
+                                      const std::filesystem::path& falta) {
+  ui.mostrarMensaje(Mensaje{mensaje, "No se encuentra: " + os::pathToUtf8(falta), {}, {}});
+  if (estado.modoAnfitrion()) {
+    estado.EstadoTransformado = -1;
+    ui.cerrarVentana();
+  }
+  ResultadoEjecucion r;
+  r.mensaje = mensaje;
+  r.entrada = falta;
+  return r;
+}
+
+ResultadoEjecucion terminarCompletado(EstadoPrograma& estado, Interfaz& ui, const char* direccion,
+                                      Informe informe, const std::string& destino,
+                                      std::filesystem::path salida) {
+  estado.EstadoTransformado = 1;
+  std::string filas;
+  for (const auto& [tabla, n] : informe.tablas())
+    filas += (filas.empty() ? "" : " · ") + tabla + " " + std::to_string(n);
+  std::string resumen = destino + "\n" + filas + "\n" + informe.resumen() +
+                        (informe.avisos().empty() ? "" : " (ver detalles)") +
+                        "\nDocumento convertido: " + os::pathToUtf8(estado.FicheroXML);
+  const std::string completo = informe.textoCompleto();
+  const std::filesystem::path guardado = ui.guardarUltimoInforme(direccion, completo);
+  if (!guardado.empty()) resumen += "\nInforme guardado en: " + os::pathToUtf8(guardado);
+  ui.mostrarMensaje(Mensaje{"Proceso finalizado", resumen, informe.texto(), completo});
+  if (estado.modoAnfitrion()) ui.cerrarVentana();
+  ResultadoEjecucion r;
+  r.completado = true;
+  r.mensaje = "Proceso finalizado";
+  r.informe = std::move(informe);
+  r.entrada = estado.FicheroXML;
+  r.salida = std::move(salida);
+  return r;
+}
+
+}  // namespace tov

@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "base/sistema_archivos.h"
 #include "centre_to_timetable/conversion.h"
 
 namespace tov {
@@ -14,8 +15,7 @@ ResultadoEjecucion BExportarClick(EstadoPrograma& estado, Interfaz& ui) {
   Informe informe;
   {
     CursorOcupado cursor(ui);
-    Conversion conversion;
-    conversion.carpeta = estado.carpetaTrabajo;
+    const Conversion conversion{estado.carpetaTrabajo, SistemaArchivos::real()};
     informe = convertirCentro(estado.FicheroXML, conversion, estado.ListaCodigos,
                               estado.ListaNombres, estado.ListBoxPlanti);
   }

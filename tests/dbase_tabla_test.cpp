@@ -71,8 +71,8 @@ TEST(DbaseTabla, UnaFilaDeCadaDisenoTieneLosBytesEsperados) {
 
 TEST(DbaseTabla, LosCamposNumericosSonN11yN20_4) {
   CarpetaTemporal dir;
-  DbfTable::create(dir.ruta(), "ASIGT", disenos::ASIGT);
-  DbfTable::create(dir.ruta(), "AULAT", disenos::AULAT);
+  DbfTable::create(dir.ruta(), "ASIGT", disenos::ASIGT, {}, SistemaArchivos::real());
+  DbfTable::create(dir.ruta(), "AULAT", disenos::AULAT, {}, SistemaArchivos::real());
   const std::string asigt = leerArchivo(dir / "ASIGT.DBF");
   const std::size_t horas = 68 + 8 * 48;  // ninth descriptor
   EXPECT_EQ(asigt.substr(horas, 6), std::string("HORAS\0", 6));
@@ -88,9 +88,11 @@ TEST(DbaseTabla, LosCamposNumericosSonN11yN20_4) {
 // name: DBWINUS0 where TDbf writes DBWINWE0, both meaning Windows-1252.
 TEST(DbaseTabla, CountsesIgualQueElDeTdbf7SalvoFechaYDriver) {
   CarpetaTemporal dir;
-  DbfTable::create(dir.ruta(), "COUNTSES", disenos::COUNTSES, disenos::COUNTSES_INDICES);
+  DbfTable::create(dir.ruta(), "COUNTSES", disenos::COUNTSES, disenos::COUNTSES_INDICES,
+                   SistemaArchivos::real());
   {
-    DbfTable t = DbfTable::open(dir.ruta(), "COUNTSES", Access::Shared);
+    DbfTable t = DbfTable::open(dir.ruta(), "COUNTSES", Access::Shared, SistemaArchivos::real(),
+                                disenos::COUNTSES_INDICES);
     const std::pair<const char*, long long> filas[] = {{"50", 3}, {"55", 1}, {"60", 12}, {"65", 1}, {"70", 3}};
     for (auto [d, n] : filas) {
       t.append();
@@ -119,7 +121,7 @@ TEST(DbaseTabla, LaFechaDeLaCabeceraEsLaDeHoy) {
   };
   CarpetaTemporal dir;
   const std::string antes = hoy();
-  DbfTable::create(dir.ruta(), "PROFT", disenos::PROFT);
+  DbfTable::create(dir.ruta(), "PROFT", disenos::PROFT, {}, SistemaArchivos::real());
   const std::string despues = hoy();
   const std::string fecha = leerArchivo(dir / "PROFT.DBF").substr(1, 3);
   EXPECT_TRUE(fecha == antes || fecha == despues);
@@ -127,8 +129,12 @@ TEST(DbaseTabla, LaFechaDeLaCabeceraEsLaDeHoy) {
 
 class TablaProft : public ::testing::Test {
  protected:
-  void SetUp() override { DbfTable::create(dir.ruta(), "PROFT", disenos::PROFT); }
-  DbfTable abrir() { return DbfTable::open(dir.ruta(), "PROFT", Access::Shared); }
+  void SetUp() override {
+    DbfTable::create(dir.ruta(), "PROFT", disenos::PROFT, {}, SistemaArchivos::real());
+  }
+  DbfTable abrir() {
+    return DbfTable::open(dir.ruta(), "PROFT", Access::Shared, SistemaArchivos::real());
+  }
   void fila(DbfTable& t, const std::string& abrev, const std::string& nombre) {
     t.append();
     t.setText("ABREV", abrev);
@@ -221,7 +227,8 @@ TEST_F(TablaProft, RecorridoEnOrdenYEdicion) {
     t.close();
   }
   {
-    DbfTable t = DbfTable::open(dir.ruta(), "PROFT.DBF", Access::Exclusive);  // name with extension
+    DbfTable t = DbfTable::open(dir.ruta(), "PROFT.DBF", Access::Exclusive,
+                                SistemaArchivos::real());  // name with extension
     t.first();
     t.next();
     t.edit();
@@ -248,7 +255,7 @@ TEST(DbaseTabla, LosCamposNuncaEscritosQuedanEnBlanco) {
                                                        {"DIASHORAST", "SESION_ORDEN"}};
   for (auto [tabla, campo] : nunca) {
     SCOPED_TRACE(std::string(tabla) + "." + campo);
-    DbfTable t = DbfTable::open(dir.ruta(), tabla, Access::Shared);
+    DbfTable t = DbfTable::open(dir.ruta(), tabla, Access::Shared, SistemaArchivos::real());
     for (t.first(); !t.eof(); t.next()) {
       EXPECT_EQ(t.text(campo), "");
       EXPECT_EQ(t.integer(campo), 0);
@@ -259,8 +266,8 @@ TEST(DbaseTabla, LosCamposNuncaEscritosQuedanEnBlanco) {
 
 TEST(DbaseTabla, NumerosEnSuFormaDecimalMasCorta) {
   CarpetaTemporal dir;
-  DbfTable::create(dir.ruta(), "ASIGT", disenos::ASIGT);
-  DbfTable t = DbfTable::open(dir.ruta(), "ASIGT", Access::Shared);
+  DbfTable::create(dir.ruta(), "ASIGT", disenos::ASIGT, {}, SistemaArchivos::real());
+  DbfTable t = DbfTable::open(dir.ruta(), "ASIGT", Access::Shared, SistemaArchivos::real());
   struct Caso {
     double horas;
     const char* texto;
@@ -291,9 +298,9 @@ TEST(DbaseTabla, NumerosIndependientesDelLocaleDelProceso) {
   } restaurar;
   ASSERT_EQ(std::string(std::localeconv()->decimal_point), ",");
   CarpetaTemporal dir;
-  DbfTable::create(dir.ruta(), "ASIGT", disenos::ASIGT);
+  DbfTable::create(dir.ruta(), "ASIGT", disenos::ASIGT, {}, SistemaArchivos::real());
   {
-    DbfTable t = DbfTable::open(dir.ruta(), "ASIGT", Access::Shared);
+    DbfTable t = DbfTable::open(dir.ruta(), "ASIGT", Access::Shared, SistemaArchivos::real());
     t.append();
     t.setFloat("HORAS", 2.5);
     t.setText("SESIONES", "x");
@@ -308,7 +315,7 @@ TEST(DbaseTabla, NumerosIndependientesDelLocaleDelProceso) {
   const std::string b = leerArchivo(dir / "ASIGT.DBF");
   EXPECT_NE(b.find(sp(14) + "2.5000"), std::string::npos);
   EXPECT_NE(b.find(sp(14) + "1.2500"), std::string::npos);
-  DbfTable t = DbfTable::open(dir.ruta(), "ASIGT", Access::Shared);
+  DbfTable t = DbfTable::open(dir.ruta(), "ASIGT", Access::Shared, SistemaArchivos::real());
   t.first();
   EXPECT_EQ(t.real("HORAS"), 2.5);
   EXPECT_EQ(t.text("HORAS"), "2.5");
@@ -319,8 +326,8 @@ TEST(DbaseTabla, NumerosIndependientesDelLocaleDelProceso) {
 
 TEST(DbaseTabla, LosErroresNombranTablaFilaYCampo) {
   CarpetaTemporal dir;
-  DbfTable::create(dir.ruta(), "ASIGT", disenos::ASIGT);
-  DbfTable t = DbfTable::open(dir.ruta(), "ASIGT", Access::Shared);
+  DbfTable::create(dir.ruta(), "ASIGT", disenos::ASIGT, {}, SistemaArchivos::real());
+  DbfTable t = DbfTable::open(dir.ruta(), "ASIGT", Access::Shared, SistemaArchivos::real());
   const std::string ruta = (dir / "ASIGT.DBF").string();
   t.append();
   t.setText("SESIONES", "abc");
@@ -362,7 +369,7 @@ TEST(DbaseTabla, LosErroresNombranTablaFilaYCampo) {
 TEST(DbaseTabla, AbrirUnaTablaQueNoExisteEsUnError) {
   CarpetaTemporal dir;
   try {
-    DbfTable::open(dir.ruta(), "SOLUC", Access::Exclusive);
+    DbfTable::open(dir.ruta(), "SOLUC", Access::Exclusive, SistemaArchivos::real());
     FAIL();
   } catch (const ErrorTabla& e) {
     EXPECT_THAT(e.what(), HasSubstr((dir / "SOLUC.DBF").string()));
@@ -374,17 +381,20 @@ TEST(DbaseTabla, CrearBorraLaTablaYElIndiceViejos) {
   prueba::escribirArchivo(dir / "PROFT.MDX", "indice viejo");
   prueba::escribirArchivo(dir / "COUNTSES.MDX", "indice viejo");
   {
-    DbfTable::create(dir.ruta(), "PROFT", disenos::PROFT);
-    DbfTable t = DbfTable::open(dir.ruta(), "PROFT", Access::Shared);
+    DbfTable::create(dir.ruta(), "PROFT", disenos::PROFT, {}, SistemaArchivos::real());
+    DbfTable t = DbfTable::open(dir.ruta(), "PROFT", Access::Shared, SistemaArchivos::real());
     t.append();
     t.setText("ABREV", "X");
     t.post();
+    t.close();
   }
-  DbfTable::create(dir.ruta(), "PROFT", disenos::PROFT);
+  DbfTable::create(dir.ruta(), "PROFT", disenos::PROFT, {}, SistemaArchivos::real());
   EXPECT_FALSE(std::filesystem::exists(dir / "PROFT.MDX"));
-  EXPECT_EQ(DbfTable::open(dir.ruta(), "PROFT", Access::Shared).recordCount(), 0u);
+  EXPECT_EQ(DbfTable::open(dir.ruta(), "PROFT", Access::Shared,
+                           SistemaArchivos::real()).recordCount(), 0u);
 
-  DbfTable::create(dir.ruta(), "COUNTSES", disenos::COUNTSES, disenos::COUNTSES_INDICES);
+  DbfTable::create(dir.ruta(), "COUNTSES", disenos::COUNTSES, disenos::COUNTSES_INDICES,
+                   SistemaArchivos::real());
   const std::string mdx = leerArchivo(dir / "COUNTSES.MDX");
   ASSERT_FALSE(mdx.empty());
   EXPECT_NE(mdx, "indice viejo");
@@ -393,17 +403,20 @@ TEST(DbaseTabla, CrearBorraLaTablaYElIndiceViejos) {
 
 TEST(DbaseTabla, DosFilasDeCountsesConElMismoNses) {
   CarpetaTemporal dir;
-  DbfTable::create(dir.ruta(), "COUNTSES", disenos::COUNTSES, disenos::COUNTSES_INDICES);
+  DbfTable::create(dir.ruta(), "COUNTSES", disenos::COUNTSES, disenos::COUNTSES_INDICES,
+                   SistemaArchivos::real());
   {
-    DbfTable t = DbfTable::open(dir.ruta(), "COUNTSES", Access::Shared);
+    DbfTable t = DbfTable::open(dir.ruta(), "COUNTSES", Access::Shared, SistemaArchivos::real(),
+                                disenos::COUNTSES_INDICES);
     for (auto [d, n] : {std::pair{"55", 3}, {"60", 3}}) {
       t.append();
       t.setText("DURACION", d);
       t.setInteger("NSES", n);
       t.post();
     }
+    t.close();
   }
-  DbfTable t = DbfTable::open(dir.ruta(), "COUNTSES", Access::Shared);
+  DbfTable t = DbfTable::open(dir.ruta(), "COUNTSES", Access::Shared, SistemaArchivos::real());
   ASSERT_TRUE(t.locate("NSES", "3"));
   EXPECT_EQ(t.text("DURACION"), "55");
   ASSERT_TRUE(t.locate("DURACION", "60"));
@@ -414,10 +427,10 @@ TEST(DbaseTabla, DosFilasDeCountsesConElMismoNses) {
 // and the table closed.
 TEST(DbaseTabla, UnaEscrituraFallidaDejaLaTablaAnterior) {
   CarpetaTemporal dir;
-  DbfTable::create(dir.ruta(), "PROFT", disenos::PROFT);
+  DbfTable::create(dir.ruta(), "PROFT", disenos::PROFT, {}, SistemaArchivos::real());
   {
     prueba::ArchivosFallidos falla(1);
-    DbfTable t = DbfTable::open(dir.ruta(), "PROFT", Access::Exclusive, &falla);
+    DbfTable t = DbfTable::open(dir.ruta(), "PROFT", Access::Exclusive, falla);
     t.append();
     t.setText("ABREV", "AB");
     t.post();
@@ -425,10 +438,12 @@ TEST(DbaseTabla, UnaEscrituraFallidaDejaLaTablaAnterior) {
     EXPECT_FALSE(t.isOpen());
     EXPECT_FALSE(DbfTable::isHeldByOther(dir / "PROFT.DBF"));
   }
-  EXPECT_EQ(DbfTable::open(dir.ruta(), "PROFT", Access::Shared).recordCount(), 0u);
+  EXPECT_EQ(DbfTable::open(dir.ruta(), "PROFT", Access::Shared,
+                           SistemaArchivos::real()).recordCount(), 0u);
 
   prueba::ArchivosFallidos fallaCreacion(3);  // two removals, then the data file
-  EXPECT_THROW(DbfTable::create(dir.ruta(), "AULAT", disenos::AULAT, {}, &fallaCreacion), ErrorArchivo);
+  EXPECT_THROW(DbfTable::create(dir.ruta(), "AULAT", disenos::AULAT, {}, fallaCreacion),
+                                ErrorArchivo);
   EXPECT_TRUE(fallaCreacion.fallo());
 }
 

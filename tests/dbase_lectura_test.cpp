@@ -235,6 +235,30 @@ TEST(DbaseLectura, SolucDeNivel7ConCamposIyOYBloqueDePropiedades) {
   EXPECT_EQ(t.recordNumber(), 1u);
 }
 
+// Field names from another writer: letter case is folded for ASCII letters only, and of
+// two fields with one name the first is the one read.
+TEST(DbaseLectura, ElCampoSeBuscaSinMayusculasAsciiYGanaElPrimero) {
+  CarpetaTemporal dir;
+  const std::vector<Desc> campos = {{"COD", 'C', 2}, {"cod", 'C', 2}, {"A\xD1O", 'C', 2}};
+  prueba::escribirArchivo(dir / "SOLUC.DBF",
+                          tabla(true, campos, {std::string(" ") + "1 " + "2 " + "3 "}));
+  DbfTable t = DbfTable::open(dir.ruta(), "SOLUC", Access::Shared, SistemaArchivos::real());
+  t.first();
+  struct Caso {
+    const char* nombre;
+    const char* valor;  // nullptr: no such field
+  } casos[] = {{"COD", "1"}, {"cod", "1"}, {"Cod", "1"}, {"A\xD1O", "3"}, {"a\xD1o", "3"},
+               {"A\xF1O", nullptr}, {"CO", nullptr}, {"CODE", nullptr}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    if (c.valor) {
+      EXPECT_EQ(t.text(t.field(c.nombre)), c.valor);
+    } else {
+      EXPECT_THROW(t.field(c.nombre), ErrorTabla);
+    }
+  }
+}
+
 TEST(DbaseLectura, UnNombreDeArchivoEnMinusculasSeEncuentra) {
   CarpetaTemporal dir;
   prueba::escribirArchivo(dir / "soluc.dbf", tabla(false, {{"ASIG", 'C', 4}}, {" MAT "}));

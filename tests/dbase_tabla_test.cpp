@@ -10,6 +10,7 @@
 #include "apoyo/carpeta_temporal.h"
 #include "base/errores.h"
 #include "dbase_muestras.h"
+#include "formats/indice_mdx.h"
 #include "formats/tabla_dbase.h"
 #include "formats/tabla_disenos.h"
 
@@ -421,6 +422,153 @@ TEST(DbaseTabla, DosFilasDeCountsesConElMismoNses) {
   EXPECT_EQ(t.text("DURACION"), "55");
   ASSERT_TRUE(t.locate("DURACION", "60"));
   EXPECT_EQ(t.integer("NSES"), 3);
+}
+
+// A handle is found once, whatever the letter case of the name, and then names the same
+// field for every row and every operation.
+TEST_F(TablaProft, UnCampoSeBuscaUnaVezYSirveParaCadaFila) {
+  DbfTable t = abrir();
+  const std::pair<const char*, const char*> casos[] = {{"ABREV", "AB"}, {"abrev", "CD"}, {"Abrev", "EF"}};
+  for (auto [nombre, valor] : casos) {
+    SCOPED_TRACE(nombre);
+    const DbfField campo = t.field(nombre);
+    t.append();
+    t.setText(campo, valor);
+    t.post();
+    EXPECT_EQ(t.text("ABREV"), valor);
+    EXPECT_EQ(t.text(campo), valor);
+    EXPECT_EQ(t.text("NOMBRE"), "");
+  }
+  const DbfField abrev = t.field("ABREV");
+  ASSERT_TRUE(t.locate(abrev, "CD"));
+  EXPECT_EQ(t.recordNumber(), 2u);
+  t.close();
+
+  DbfTable r = abrir();
+  const DbfField nombre = r.field("nombre");
+  std::vector<std::string> vistos;
+  for (r.first(); !r.eof(); r.next()) vistos.push_back(r.text(r.field("ABREV")) + "/" + r.text(nombre));
+  EXPECT_THAT(vistos, ::testing::ElementsAre("AB/", "CD/", "EF/"));
+}
+
+// A handle that names no field of the table is refused, never read past the record.
+TEST_F(TablaProft, UnCampoQueLaTablaNoTieneEsUnError) {
+  DbfTable::create(dir.ruta(), "ASIGT", disenos::ASIGT, {}, SistemaArchivos::real());
+  DbfTable asigt = DbfTable::open(dir.ruta(), "ASIGT", Access::Shared, SistemaArchivos::real());
+  DbfTable t = abrir();
+  fila(t, "AB", "Uno");
+  const std::string ruta = (dir / "PROFT.DBF").string();
+  struct Caso {
+    const char* nombre;
+    std::function<void()> accion;
+    std::string mensaje;
+  } casos[] = {
+      {"nombre que no está", [&] { t.field("HORAS"); }, "La tabla " + ruta + " no tiene el campo HORAS"},
+      {"campo sin buscar", [&] { t.text(DbfField()); }, "La tabla " + ruta + " no tiene el campo"},
+      {"campo de otra tabla más ancha", [&] { t.text(asigt.field("ASIG_GESTION")); },
+       "La tabla " + ruta + " no tiene el campo"},
+      {"escritura con campo de otra tabla", [&] { t.edit(); t.setText(asigt.field("ASIG_GESTION"), "x"); },
+       "La tabla " + ruta + " no tiene el campo"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    try {
+      c.accion();
+      ADD_FAILURE() << "no error";
+    } catch (const ErrorTabla& e) {
+      EXPECT_THAT(e.what(), HasSubstr(c.mensaje));
+    }
+  }
+}
+
+// Only close() saves. A table left any other way, with rows posted or not, drops its
+// changes and its lock: the file stays byte for byte as it was.
+TEST_F(TablaProft, SinCloseElArchivoQuedaComoEstaba) {
+  {
+    DbfTable t = abrir();
+    fila(t, "AB", "Uno");
+    t.close();
+  }
+  const std::string antes = leerArchivo(dir / "PROFT.DBF");
+  auto cambiar = [this](DbfTable& t) {
+    fila(t, "CD", "Dos");
+    t.first();
+    t.edit();
+    t.setText("NOMBRE", "Cambiado");
+    t.post();
+    t.append();
+    t.setText("ABREV", "EF");  // never posted
+  };
+  struct Caso {
+    const char* nombre;
+    std::function<void()> abandonar;
+  } casos[] = {
+      {"destruida al salir de su ámbito", [&] {
+         DbfTable t = abrir();
+         cambiar(t);
+       }},
+      {"una excepción sale por su ámbito", [&] {
+         try {
+           DbfTable t = abrir();
+           cambiar(t);
+           throw ErrorDatos("fallo a mitad de la tabla");
+         } catch (const ErrorDatos&) {
+         }
+       }},
+      {"otra tabla movida encima", [&] {
+         DbfTable::create(dir.ruta(), "AULAT", disenos::AULAT, {}, SistemaArchivos::real());
+         DbfTable t = abrir();
+         cambiar(t);
+         t = DbfTable::open(dir.ruta(), "AULAT", Access::Shared, SistemaArchivos::real());
+         EXPECT_FALSE(DbfTable::isHeldByOther(dir / "PROFT.DBF"));
+         t.close();
+       }},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    c.abandonar();
+    EXPECT_EQ(leerArchivo(dir / "PROFT.DBF"), antes);
+    EXPECT_FALSE(DbfTable::isHeldByOther(dir / "PROFT.DBF"));
+  }
+  DbfTable t = abrir();
+  EXPECT_EQ(t.recordCount(), 1u);
+  EXPECT_EQ(t.text("NOMBRE"), "Uno");
+}
+
+// The engine knows no table: the caller hands over the index tags, and only a table whose
+// header says it has a production index gets T.MDX written.
+TEST(DbaseTabla, ElIndiceSeEscribeConLasDefinicionesQueDaQuienAbre) {
+  struct Caso {
+    const char* nombre;
+    std::vector<IndexDef> alCrear;
+    std::vector<IndexDef> alAbrir;
+    bool hayIndice;
+    std::size_t registrosEnIndice;
+  } casos[] = {
+      {"con índice y sus definiciones", disenos::COUNTSES_INDICES, disenos::COUNTSES_INDICES, true, 3},
+      {"con índice y sin definiciones", disenos::COUNTSES_INDICES, {}, true, 0},
+      {"sin índice aunque se den definiciones", {}, disenos::COUNTSES_INDICES, false, 0},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    CarpetaTemporal dir;
+    DbfTable::create(dir.ruta(), "COUNTSES", disenos::COUNTSES, c.alCrear, SistemaArchivos::real());
+    DbfTable t = DbfTable::open(dir.ruta(), "COUNTSES", Access::Shared, SistemaArchivos::real(),
+                                c.alAbrir);
+    for (long long n : {3, 1, 2}) {
+      t.append();
+      t.setText("DURACION", std::to_string(50 + n));
+      t.setInteger("NSES", n);
+      t.post();
+    }
+    t.close();
+    ASSERT_EQ(std::filesystem::exists(dir / "COUNTSES.MDX"), c.hayIndice);
+    if (!c.hayIndice) continue;
+    const std::string mdx = leerArchivo(dir / "COUNTSES.MDX");
+    const auto registros = mdx::walkTag(
+        std::span(reinterpret_cast<const std::uint8_t*>(mdx.data()), mdx.size()), "NSES", "COUNTSES.MDX");
+    EXPECT_EQ(registros.size(), c.registrosEnIndice);
+  }
 }
 
 // Every write goes through the file layer; a failure leaves the table on disk as it was

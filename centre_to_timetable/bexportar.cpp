@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "base/plataforma.h"
+#include "base/sistema_archivos.h"
 #include "centre_to_timetable/conversion.h"
 
 namespace tov {
@@ -15,8 +16,7 @@ ResultadoEjecucion BExportarClick(EstadoPrograma& estado, Interfaz& ui) {
   Informe informe;
   {
     CursorOcupado cursor(ui);
-    Conversion conversion;
-    conversion.carpeta = estado.carpetaTrabajo;
+    const Conversion conversion{estado.carpetaTrabajo, SistemaArchivos::real()};
     informe = convertirCentro(estado.FicheroXML, conversion, estado.ListaCodigos,
                               estado.ListaNombres, estado.ListBoxPlanti);
   }

@@ -16,7 +16,7 @@ namespace tov {
 Informe convertirCentro(const fs::path& xml, const Conversion& conversion,
                         ListaCatalogo& ListaCodigos, ListaCatalogo& ListaNombres,
                         std::vector<std::string>& ListBoxPlanti) {
-  SistemaArchivos& archivos = conversion.archivos ? *conversion.archivos : SistemaArchivos::real();
+  SistemaArchivos& archivos = conversion.archivos;
   const auto& generadores =
       conversion.generadores ? *conversion.generadores : generadoresDeLaConversion();
 

@@ -21,7 +21,7 @@ const std::vector<Generador>& generadoresDeLaConversion();
 
 struct Conversion {
   std::filesystem::path carpeta;  // the work folder, created when missing
-  SistemaArchivos* archivos = nullptr;  // nullptr: the real file system
+  SistemaArchivos& archivos;      // every write, move and removal of the run
   const std::vector<Generador>* generadores = nullptr;  // nullptr: the seven builders
 };
 

@@ -16,10 +16,13 @@ constexpr std::size_t kPrefijoSegunda = 2;
 }  // namespace
 
 void GenerarAulas(Contexto& ctx) {
-  DbfTable::create(ctx.carpeta, kTabla, disenos::AULAT, {}, &ctx.archivos);
+  DbfTable::create(ctx.carpeta, kTabla, disenos::AULAT, {}, ctx.archivos);
   CodigosUsados usados;
   CodigosAlmacenados almacenados;
-  DbfTable tabla = DbfTable::open(ctx.carpeta, kTabla, Access::Shared, &ctx.archivos);
+  DbfTable tabla = DbfTable::open(ctx.carpeta, kTabla, Access::Shared, ctx.archivos);
+  const DbfField ABREV = tabla.field("ABREV");
+  const CampoTexto NOMBRE = campoTexto(tabla, kTabla, disenos::AULAT, "NOMBRE");
+  const CampoTexto ABREV_GESTION = campoTexto(tabla, kTabla, disenos::AULAT, "ABREV_GESTION");
 
   const std::vector<XmlNode> aulas = ctx.DocXML.selectNodes("/Centro/Aulas/Aula");
   tabla.reserve(aulas.size());
@@ -41,9 +44,9 @@ void GenerarAulas(Contexto& ctx) {
     const std::string guardado = almacenados.guardar(abrev, propio, quien);
 
     tabla.append();
-    tabla.setText("ABREV", guardado);
-    escribirTexto(ctx, tabla, kTabla, disenos::AULAT, a, "NOMBRE", nombre);
-    escribirTexto(ctx, tabla, kTabla, disenos::AULAT, a, "ABREV_GESTION", original);
+    tabla.setText(ABREV, guardado);
+    escribirTexto(ctx, tabla, kTabla, NOMBRE, a, nombre);
+    escribirTexto(ctx, tabla, kTabla, ABREV_GESTION, a, original);
     tabla.post();
 
     if (guardado != original) {

@@ -22,8 +22,9 @@ constexpr std::size_t kPrefijoBusqueda = 3;
 class Tutores {
  public:
   explicit Tutores(DbfTable& proft) {
+    const DbfField ABREV = proft.field("ABREV");
     for (proft.first(); !proft.eof(); proft.next()) {
-      std::string abrev = proft.text("ABREV");
+      std::string abrev = proft.text(ABREV);
       parecidos_.try_emplace(foldCase(abrev), abrev);
       exactos_.insert(std::move(abrev));
     }
@@ -56,15 +57,22 @@ void GenerarGrupos(Contexto& ctx) {
   // The host's course table is built from GRUPOST; an old one would disagree with it.
   ctx.archivos.eliminar(ctx.carpeta / "CURSOST.DBF");
   ctx.archivos.eliminar(ctx.carpeta / "CURSOST.MDX");
-  DbfTable::create(ctx.carpeta, kTabla, disenos::GRUPOST, {}, &ctx.archivos);
+  DbfTable::create(ctx.carpeta, kTabla, disenos::GRUPOST, {}, ctx.archivos);
   CodigosUsados usados;
   CodigosAlmacenados almacenados;
   IndiceDenominaciones ensenanzas(ctx.DocXML, "/Centro/Ensenanzas/Ensenanza");
 
   // Exclusive, as the window's component holds it.
-  DbfTable proft = DbfTable::open(ctx.carpeta, "PROFT", Access::Exclusive, &ctx.archivos);
+  DbfTable proft = DbfTable::open(ctx.carpeta, "PROFT", Access::Exclusive, ctx.archivos);
   const Tutores tutores(proft);
-  DbfTable tabla = DbfTable::open(ctx.carpeta, kTabla, Access::Shared, &ctx.archivos);
+  DbfTable tabla = DbfTable::open(ctx.carpeta, kTabla, Access::Shared, ctx.archivos);
+  const DbfField ABREV = tabla.field("ABREV");
+  const DbfField TUTOR = tabla.field("TUTOR");
+  auto campo = [&](std::string_view nombre) {
+    return campoTexto(tabla, kTabla, disenos::GRUPOST, nombre);
+  };
+  const CampoTexto TURNO = campo("TURNO"), NIVEL = campo("NIVEL"), CURSO = campo("CURSO"),
+                   GRUPO = campo("GRUPO"), DESCRIP = campo("DESCRIP");
 
   const std::vector<XmlNode> grupos = ctx.DocXML.selectNodes("/Centro/Grupos/Grupo");
   tabla.reserve(grupos.size());
@@ -101,13 +109,13 @@ void GenerarGrupos(Contexto& ctx) {
     const std::string guardado = almacenados.guardar(codigo, original, quien);
 
     tabla.append();
-    tabla.setText("ABREV", guardado);
-    escribirTexto(ctx, tabla, kTabla, disenos::GRUPOST, g, "TURNO", turno);
-    escribirTexto(ctx, tabla, kTabla, disenos::GRUPOST, g, "NIVEL", nivel);
-    escribirTexto(ctx, tabla, kTabla, disenos::GRUPOST, g, "CURSO", curso);
-    escribirTexto(ctx, tabla, kTabla, disenos::GRUPOST, g, "GRUPO", letra);
-    escribirTexto(ctx, tabla, kTabla, disenos::GRUPOST, g, "DESCRIP", descrip);
-    tabla.setText("TUTOR", tutor);
+    tabla.setText(ABREV, guardado);
+    escribirTexto(ctx, tabla, kTabla, TURNO, g, turno);
+    escribirTexto(ctx, tabla, kTabla, NIVEL, g, nivel);
+    escribirTexto(ctx, tabla, kTabla, CURSO, g, curso);
+    escribirTexto(ctx, tabla, kTabla, GRUPO, g, letra);
+    escribirTexto(ctx, tabla, kTabla, DESCRIP, g, descrip);
+    tabla.setText(TUTOR, tutor);
     tabla.post();
 
     if (guardado != original) {

@@ -27,6 +27,11 @@ std::string porQueNoSeEscribe(bool cabezaTomada, std::string_view C, std::string
 
 // Writes the elements at `ruta` into the open ASIGNOMT under the catalogue rules.
 void escribirCatalogo(Contexto& ctx, DbfTable& tabla, std::string_view ruta, bool esTarea) {
+  const DbfField COD = tabla.field("COD");
+  const DbfField CODLARGO = tabla.field("CODLARGO");
+  const DbfField ESTAREA = tabla.field("ESTAREA");
+  const CampoTexto NOMBRE = campoTexto(tabla, kTabla, disenos::ASIGNOMT, "NOMBRE");
+  const CampoTexto ABREV_GESTION = campoTexto(tabla, kTabla, disenos::ASIGNOMT, "ABREV_GESTION");
   for (const XmlNode& e : ctx.DocXML.selectNodes(ruta)) {
     const std::string C = ctx.leer(e, "Codigo");
     const std::string N = ctx.leer(e, "Denominacion");
@@ -54,11 +59,11 @@ void escribirCatalogo(Contexto& ctx, DbfTable& tabla, std::string_view ruta, boo
     ctx.ListaCodigos.anadir(candidato);
 
     tabla.append();
-    tabla.setText("COD", candidato);
-    tabla.setText("CODLARGO", codLargo);
-    escribirTexto(ctx, tabla, kTabla, disenos::ASIGNOMT, e, "NOMBRE", N);
-    tabla.setLogical("ESTAREA", esTarea);
-    escribirTexto(ctx, tabla, kTabla, disenos::ASIGNOMT, e, "ABREV_GESTION", C);
+    tabla.setText(COD, candidato);
+    tabla.setText(CODLARGO, codLargo);
+    escribirTexto(ctx, tabla, kTabla, NOMBRE, e, N);
+    tabla.setLogical(ESTAREA, esTarea);
+    escribirTexto(ctx, tabla, kTabla, ABREV_GESTION, e, C);
     tabla.post();
 
     if (candidato != C)
@@ -72,8 +77,8 @@ void escribirCatalogo(Contexto& ctx, DbfTable& tabla, std::string_view ruta, boo
 }  // namespace
 
 void GenerarMaterias(Contexto& ctx) {
-  DbfTable::create(ctx.carpeta, kTabla, disenos::ASIGNOMT, {}, &ctx.archivos);
-  DbfTable tabla = DbfTable::open(ctx.carpeta, kTabla, Access::Shared, &ctx.archivos);
+  DbfTable::create(ctx.carpeta, kTabla, disenos::ASIGNOMT, {}, ctx.archivos);
+  DbfTable tabla = DbfTable::open(ctx.carpeta, kTabla, Access::Shared, ctx.archivos);
   escribirCatalogo(ctx, tabla, "/Centro/Materias/Materia", false);
   ctx.informe.filas(std::string(kTabla), static_cast<long>(tabla.recordCount()));
   tabla.close();
@@ -81,7 +86,7 @@ void GenerarMaterias(Contexto& ctx) {
 
 void GenerarTiposActividad(Contexto& ctx) {
   // Continues the table and the lists that GenerarMaterias left in this run.
-  DbfTable tabla = DbfTable::open(ctx.carpeta, kTabla, Access::Shared, &ctx.archivos);
+  DbfTable tabla = DbfTable::open(ctx.carpeta, kTabla, Access::Shared, ctx.archivos);
   escribirCatalogo(ctx, tabla, "/Centro/TiposActividad/TipoActividad", true);
   ctx.informe.filas(std::string(kTabla), static_cast<long>(tabla.recordCount()));
   tabla.close();

@@ -89,20 +89,30 @@ struct Grupo {
   std::string codigo, turno, ensenanza, curso, letra;
 };
 
-void escribirFila(Contexto& ctx, DbfTable& tabla, long fila, const Grupo& g,
-                  const MateriaGrupo& m) {
+// The fields of ASIGT that the builder writes, resolved once for the whole table.
+struct CamposAsigt {
+  explicit CamposAsigt(const DbfTable& t)
+      : CASIG(t.field("CASIG")), CGRUP(t.field("CGRUP")), TURNO(t.field("TURNO")),
+        NIVEL(t.field("NIVEL")), CURSO(t.field("CURSO")), GRUPO(t.field("GRUPO")),
+        HORAS(t.field("HORAS")), SESIONES(t.field("SESIONES")), CTAREA(t.field("CTAREA")),
+        ASIG_GESTION(t.field("ASIG_GESTION")) {}
+  DbfField CASIG, CGRUP, TURNO, NIVEL, CURSO, GRUPO, HORAS, SESIONES, CTAREA, ASIG_GESTION;
+};
+
+void escribirFila(Contexto& ctx, DbfTable& tabla, const CamposAsigt& c, long fila,
+                  const Grupo& g, const MateriaGrupo& m) {
   const float carga = m.carga.sesiones;
   tabla.append();
-  tabla.setText("CASIG", m.codigo);
-  tabla.setText("CGRUP", g.codigo);
-  tabla.setText("TURNO", g.turno);
-  tabla.setText("NIVEL", g.ensenanza);
-  tabla.setText("CURSO", g.curso);
-  tabla.setText("GRUPO", g.letra);
-  tabla.setFloat("HORAS", carga);
-  tabla.setText("SESIONES", cadenaSesiones(carga));
-  tabla.setText("CTAREA", "CCM");
-  tabla.setText("ASIG_GESTION", g.codigo);
+  tabla.setText(c.CASIG, m.codigo);
+  tabla.setText(c.CGRUP, g.codigo);
+  tabla.setText(c.TURNO, g.turno);
+  tabla.setText(c.NIVEL, g.ensenanza);
+  tabla.setText(c.CURSO, g.curso);
+  tabla.setText(c.GRUPO, g.letra);
+  tabla.setFloat(c.HORAS, carga);
+  tabla.setText(c.SESIONES, cadenaSesiones(carga));
+  tabla.setText(c.CTAREA, "CCM");
+  tabla.setText(c.ASIG_GESTION, g.codigo);
   tabla.post();
 
   // Named only for a notice: most rows have none.
@@ -136,11 +146,12 @@ void escribirFila(Contexto& ctx, DbfTable& tabla, long fila, const Grupo& g,
 void GenerarMateriasGrupo(Contexto& ctx) {
   // The host's tables of subjects and groups stay locked for this whole step, so nothing
   // changes them while the load that refers to them is written; they are not read.
-  DbfTable asignaturas = DbfTable::open(ctx.carpeta, "ASIGNOMT", Access::Exclusive, &ctx.archivos);
-  DbfTable grupos = DbfTable::open(ctx.carpeta, "GRUPOST", Access::Exclusive, &ctx.archivos);
+  DbfTable asignaturas = DbfTable::open(ctx.carpeta, "ASIGNOMT", Access::Exclusive, ctx.archivos);
+  DbfTable grupos = DbfTable::open(ctx.carpeta, "GRUPOST", Access::Exclusive, ctx.archivos);
 
-  DbfTable::create(ctx.carpeta, kTabla, disenos::ASIGT, {}, &ctx.archivos);
-  DbfTable tabla = DbfTable::open(ctx.carpeta, kTabla, Access::Shared, &ctx.archivos);
+  DbfTable::create(ctx.carpeta, kTabla, disenos::ASIGT, {}, ctx.archivos);
+  DbfTable tabla = DbfTable::open(ctx.carpeta, kTabla, Access::Shared, ctx.archivos);
+  const CamposAsigt campos(tabla);
 
   long filas = 0;
   const std::vector<XmlNode> nodos = ctx.DocXML.selectNodes("/Centro/Grupos/Grupo");
@@ -160,7 +171,7 @@ void GenerarMateriasGrupo(Contexto& ctx) {
       // code with a character Windows-1252 lacks matches no subject.
       auto it = indice.find(fromWindows1252(g.codigo));
       if (it == indice.end()) continue;
-      for (std::size_t i : it->second) escribirFila(ctx, tabla, ++filas, g, materias[i]);
+      for (std::size_t i : it->second) escribirFila(ctx, tabla, campos, ++filas, g, materias[i]);
     }
   }
   tabla.close();

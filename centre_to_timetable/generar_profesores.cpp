@@ -15,11 +15,14 @@ constexpr std::size_t kPrefijoBusqueda = 3;
 }  // namespace
 
 void GenerarProfesores(Contexto& ctx) {
-  DbfTable::create(ctx.carpeta, kTabla, disenos::PROFT, {}, &ctx.archivos);
+  DbfTable::create(ctx.carpeta, kTabla, disenos::PROFT, {}, ctx.archivos);
   CodigosUsados usados;
   CodigosAlmacenados almacenados;
   IndiceDenominaciones departamentos(ctx.DocXML, "/Centro/Departamentos/Departamento");
-  DbfTable tabla = DbfTable::open(ctx.carpeta, kTabla, Access::Shared, &ctx.archivos);
+  DbfTable tabla = DbfTable::open(ctx.carpeta, kTabla, Access::Shared, ctx.archivos);
+  const DbfField ABREV = tabla.field("ABREV");
+  const CampoTexto NOMBRE = campoTexto(tabla, kTabla, disenos::PROFT, "NOMBRE");
+  const CampoTexto DEPART = campoTexto(tabla, kTabla, disenos::PROFT, "DEPART");
 
   const std::vector<XmlNode> profesores = ctx.DocXML.selectNodes("/Centro/Profesores/Profesor");
   tabla.reserve(profesores.size());
@@ -49,9 +52,9 @@ void GenerarProfesores(Contexto& ctx) {
     const std::string guardado = almacenados.guardar(abrev, original, quien);
 
     tabla.append();
-    tabla.setText("ABREV", guardado);
-    escribirTexto(ctx, tabla, kTabla, disenos::PROFT, p, "NOMBRE", nombre);
-    escribirTexto(ctx, tabla, kTabla, disenos::PROFT, p, "DEPART", depart);
+    tabla.setText(ABREV, guardado);
+    escribirTexto(ctx, tabla, kTabla, NOMBRE, p, nombre);
+    escribirTexto(ctx, tabla, kTabla, DEPART, p, depart);
     tabla.post();
 
     if (guardado != original) {

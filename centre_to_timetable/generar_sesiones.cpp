@@ -63,7 +63,11 @@ void leerSesiones(Contexto& ctx) {
 
 // One row per entry; the ordinal restarts with each day.
 long escribirDias(Contexto& ctx) {
-  DbfTable dias = DbfTable::open(ctx.carpeta, kTablaDias, Access::Shared, &ctx.archivos);
+  DbfTable dias = DbfTable::open(ctx.carpeta, kTablaDias, Access::Shared, ctx.archivos);
+  const DbfField DIHO = dias.field("DIHO"), DIA = dias.field("DIA"),
+                 TEXTODIA = dias.field("TEXTODIA"), HORA = dias.field("HORA"),
+                 TEXTOHOR = dias.field("TEXTOHOR"), HORADESDE = dias.field("HORADESDE"),
+                 HORAHASTA = dias.field("HORAHASTA"), MINUTOS = dias.field("MINUTOS");
   int diaActual = 0, ordinal = 0;
   long filas = 0;
   for (const std::string& entrada : ctx.ListBoxPlanti) {
@@ -76,14 +80,14 @@ long escribirDias(Contexto& ctx) {
     const std::string dia = std::to_string(p.dia);
     const std::string hora = std::to_string(ordinal);
     dias.append();
-    dias.setText("DIHO", dia + hora);
-    dias.setText("DIA", dia);
-    dias.setText("TEXTODIA", nombreDeDia(p.dia));
-    dias.setText("HORA", hora);
-    dias.setText("TEXTOHOR", p.texto);
-    dias.setText("HORADESDE", p.inicio);
-    dias.setText("HORAHASTA", p.fin);
-    dias.setText("MINUTOS", std::to_string(p.minutos));
+    dias.setText(DIHO, dia + hora);
+    dias.setText(DIA, dia);
+    dias.setText(TEXTODIA, nombreDeDia(p.dia));
+    dias.setText(HORA, hora);
+    dias.setText(TEXTOHOR, p.texto);
+    dias.setText(HORADESDE, p.inicio);
+    dias.setText(HORAHASTA, p.fin);
+    dias.setText(MINUTOS, std::to_string(p.minutos));
     dias.post();
     ++filas;
   }
@@ -102,19 +106,22 @@ int comoEntero(const std::string& texto) {
 long contarDuraciones(Contexto& ctx) {
   ctx.Duracion1 = ctx.Duracion2 = ctx.Duracion3 = 0;
   DbfTable::create(ctx.carpeta, kTablaCuentas, disenos::COUNTSES, disenos::COUNTSES_INDICES,
-                   &ctx.archivos);
-  DbfTable cuentas = DbfTable::open(ctx.carpeta, kTablaCuentas, Access::Shared, &ctx.archivos);
-  DbfTable dias = DbfTable::open(ctx.carpeta, kTablaDias, Access::Shared, &ctx.archivos);
+                   ctx.archivos);
+  DbfTable cuentas = DbfTable::open(ctx.carpeta, kTablaCuentas, Access::Shared, ctx.archivos,
+                                    disenos::COUNTSES_INDICES);
+  DbfTable dias = DbfTable::open(ctx.carpeta, kTablaDias, Access::Shared, ctx.archivos);
+  const DbfField DURACION = cuentas.field("DURACION"), NSES = cuentas.field("NSES");
+  const DbfField MINUTOS = dias.field("MINUTOS");
   long filas = 0;
   for (dias.first(); !dias.eof(); dias.next()) {
-    const std::string minutos = dias.text("MINUTOS");
-    if (cuentas.locate("DURACION", minutos)) {
+    const std::string minutos = dias.text(MINUTOS);
+    if (cuentas.locate(DURACION, minutos)) {
       cuentas.edit();
-      cuentas.setInteger("NSES", cuentas.integer("NSES") + 1);
+      cuentas.setInteger(NSES, cuentas.integer(NSES) + 1);
     } else {
       cuentas.append();
-      cuentas.setText("DURACION", minutos);
-      cuentas.setInteger("NSES", 1);
+      cuentas.setText(DURACION, minutos);
+      cuentas.setInteger(NSES, 1);
       ++filas;
     }
     cuentas.post();
@@ -122,7 +129,7 @@ long contarDuraciones(Contexto& ctx) {
   cuentas.first();
   for (int* duracion : {&ctx.Duracion1, &ctx.Duracion2, &ctx.Duracion3}) {
     if (cuentas.eof()) break;
-    *duracion = comoEntero(cuentas.text("DURACION"));
+    *duracion = comoEntero(cuentas.text(DURACION));
     cuentas.next();
   }
   cuentas.close();
@@ -133,7 +140,7 @@ long contarDuraciones(Contexto& ctx) {
 }  // namespace
 
 void GenerarSesiones(Contexto& ctx) {
-  DbfTable::create(ctx.carpeta, kTablaDias, disenos::DIASHORAST, {}, &ctx.archivos);
+  DbfTable::create(ctx.carpeta, kTablaDias, disenos::DIASHORAST, {}, ctx.archivos);
   leerSesiones(ctx);
   ctx.informe.filas(kTablaDias, escribirDias(ctx));
   ctx.informe.filas(kTablaCuentas, contarDuraciones(ctx));

@@ -17,10 +17,21 @@ std::string nombrarElemento(const XmlNode& nodo);
 // «texto» in UTF-8 for a Windows-1252 text.
 std::string entreComillas(std::string_view texto);
 
-// Sets a text field of the current row; when the value is longer than the field of
-// `diseno`, the table keeps its start and the report says so.
+// A text field of a table being built, resolved once: its handle, and its name and width
+// for the report.
+struct CampoTexto {
+  DbfField campo;
+  std::string nombre;
+  std::size_t ancho = 0;
+};
+
+// The field `campo` of `tabla`, whose layout is `diseno`; ErrorTabla when either lacks it.
+CampoTexto campoTexto(const DbfTable& tabla, std::string_view nombreTabla,
+                      const std::vector<FieldDef>& diseno, std::string_view campo);
+
+// Sets a text field of the current row; when the value is longer than the field, the
+// table keeps its start and the report says so.
 void escribirTexto(Contexto& ctx, DbfTable& tabla, std::string_view nombreTabla,
-                   const std::vector<FieldDef>& diseno, const XmlNode& nodo,
-                   std::string_view campo, std::string_view valor);
+                   const CampoTexto& campo, const XmlNode& nodo, std::string_view valor);
 
 }  // namespace tov

@@ -4,17 +4,17 @@
 
 namespace tov::dbase {
 
-Bloqueo::Bloqueo(const std::filesystem::path& ruta, bool exclusivo) : ruta_(ruta) {
+Lock::Lock(const std::filesystem::path& path, bool exclusive) : path_(path) {
   std::error_code ec;
-  bloqueo_ = os::lockFile(ruta, exclusivo ? os::LockMode::Exclusive : os::LockMode::Shared, ec);
-  if (os::isBusy(ec)) throw ErrorEnUso("La tabla " + ruta.string() + " está en uso por otro programa");
-  if (ec) throw ErrorTabla("No se puede abrir la tabla " + ruta.string() + ": " + ec.message());
+  lock_ = os::lockFile(path, exclusive ? os::LockMode::Exclusive : os::LockMode::Shared, ec);
+  if (os::isBusy(ec)) throw ErrorEnUso("La tabla " + path.string() + " está en uso por otro programa");
+  if (ec) throw ErrorTabla("No se puede abrir la tabla " + path.string() + ": " + ec.message());
 }
 
-std::string Bloqueo::leerTodo() const {
+std::string Lock::readAll() const {
   std::string bytes;
-  if (std::error_code ec = bloqueo_.readAll(bytes))
-    throw ErrorTabla("No se puede leer la tabla " + ruta_.string() + ": " + ec.message());
+  if (std::error_code ec = lock_.readAll(bytes))
+    throw ErrorTabla("No se puede leer la tabla " + path_.string() + ": " + ec.message());
   return bytes;
 }
 

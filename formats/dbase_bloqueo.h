@@ -8,23 +8,23 @@
 
 namespace tov::dbase {
 
-class Bloqueo {
+class Lock {
  public:
   // Opens the file and locks it: a write lock when exclusive, a read lock when shared.
   // Throws ErrorEnUso when another holder's lock conflicts, ErrorTabla when the file
   // cannot be opened.
-  Bloqueo(const std::filesystem::path& ruta, bool exclusivo);
+  Lock(const std::filesystem::path& path, bool exclusive);
 
   // The whole file, read through the locked handle.
-  std::string leerTodo() const;
+  std::string readAll() const;
 
   // True when some other holder has a lock on the file that a write lock would conflict
   // with. A missing file is not held.
-  static bool retenidoPorOtro(const std::filesystem::path& ruta) { return os::fileLockedByOther(ruta); }
+  static bool heldByOther(const std::filesystem::path& path) { return os::fileLockedByOther(path); }
 
  private:
-  std::filesystem::path ruta_;
-  os::HeldLock bloqueo_;
+  std::filesystem::path path_;
+  os::HeldLock lock_;
 };
 
 }  // namespace tov::dbase

@@ -12,153 +12,153 @@
 
 namespace tov::mdx {
 
-using namespace formato;
+using namespace layout;
 
 namespace {
 
-constexpr int kMaxNiveles = 16;  // far beyond any real tree; stops a loop of pointers
+constexpr int kMaxLevels = 16;  // far beyond any real tree; stops a loop of pointers
 
-bool mismoNombre(const std::uint8_t* p, std::size_t hueco, std::string_view nombre) {
+bool sameName(const std::uint8_t* p, std::size_t slot, std::string_view name) {
   std::size_t n = 0;
-  while (n < hueco && p[n] != 0) ++n;
-  if (n != nombre.size()) return false;
-  return igualesSinMayusculasAscii(std::string_view(reinterpret_cast<const char*>(p), n), nombre);
+  while (n < slot && p[n] != 0) ++n;
+  if (n != name.size()) return false;
+  return igualesSinMayusculasAscii(std::string_view(reinterpret_cast<const char*>(p), n), name);
 }
 
 // Order of two dBase IV BCD keys: negatives < zero < positives; for the same sign the
 // exponent byte decides, then the packed digits. Byte 1 counts digits and is not compared,
 // since writers disagree on it (Xbase64 counts digits, TDbf counts bytes of digits).
-int compararBcd(const std::uint8_t* a, const std::uint8_t* b, std::size_t largo) {
-  auto clase = [largo](const std::uint8_t* k) {
-    bool cero = std::all_of(k + kOffDigitos, k + largo, [](std::uint8_t x) { return x == 0; });
-    if (cero) return 0;
-    return (k[1] & kSignoNegativo) ? -1 : 1;
+int compareBcd(const std::uint8_t* a, const std::uint8_t* b, std::size_t length) {
+  auto signClass = [length](const std::uint8_t* k) {
+    bool zero = std::all_of(k + kOffDigits, k + length, [](std::uint8_t x) { return x == 0; });
+    if (zero) return 0;
+    return (k[1] & kNegativeSign) ? -1 : 1;
   };
-  const int ca = clase(a), cb = clase(b);
+  const int ca = signClass(a), cb = signClass(b);
   if (ca != cb || ca == 0) return ca < cb ? -1 : ca > cb ? 1 : 0;
   int r = a[0] != b[0] ? (a[0] < b[0] ? -1 : 1)
-                       : std::memcmp(a + kOffDigitos, b + kOffDigitos, largo - kOffDigitos);
+                       : std::memcmp(a + kOffDigits, b + kOffDigits, length - kOffDigits);
   r = r < 0 ? -1 : r > 0 ? 1 : 0;
   return ca < 0 ? -r : r;
 }
 
-class Recorrido {
+class Walk {
  public:
-  Recorrido(std::span<const std::uint8_t> f, std::string archivo) : f_(f), archivo_(std::move(archivo)) {}
+  Walk(std::span<const std::uint8_t> f, std::string fileName) : f_(f), fileName_(std::move(fileName)) {}
 
-  [[noreturn]] void fallo(const std::string& que) const {
-    throw ErrorTabla("El índice " + archivo_ + " está dañado: " + que);
+  [[noreturn]] void fail(const std::string& what) const {
+    throw ErrorTabla("El índice " + fileName_ + " está dañado: " + what);
   }
 
-  const std::uint8_t* bytes(std::size_t offset, std::size_t largo, const char* que) const {
-    if (offset > f_.size() || largo > f_.size() - offset)
-      fallo(std::string(que) + " queda fuera del archivo");
+  const std::uint8_t* bytes(std::size_t offset, std::size_t length, const char* what) const {
+    if (offset > f_.size() || length > f_.size() - offset)
+      fail(std::string(what) + " queda fuera del archivo");
     return f_.data() + offset;
   }
 
-  std::vector<std::uint32_t> etiqueta(std::string_view nombre) {
-    const std::uint8_t* h = bytes(0, kPagina, "la cabecera");
-    if (h[kOffVersion] != kVersionNivel7 && h[kOffVersion] != kVersionNivel4)
-      fallo("versión " + std::to_string(h[kOffVersion]) + " desconocida");
-    bloque_ = leer16(h + kOffBytesPorBloque);
-    if (bloque_ < kPagina || bloque_ % kPagina != 0 || leer16(h + kOffPaginasPorBloque) * kPagina != bloque_)
-      fallo("tamaño de bloque " + std::to_string(bloque_) + " no válido");
-    const DisenoEtiqueta* d = h[kOffLongEtiqueta] == kLongEtiquetaNivel7   ? &kEtiquetaNivel7
-                              : h[kOffLongEtiqueta] == kLongEtiquetaNivel4 ? &kEtiquetaNivel4
-                                                                           : nullptr;
-    if (!d) fallo("entradas de etiqueta de " + std::to_string(h[kOffLongEtiqueta]) + " bytes");
-    const std::size_t usadas = leer16(h + kOffEtiquetasUsadas);
-    if (usadas > h[kOffMaxEtiquetas]) fallo("más etiquetas que sitio para ellas");
+  std::vector<std::uint32_t> tag(std::string_view name) {
+    const std::uint8_t* h = bytes(0, kPage, "la cabecera");
+    if (h[kOffVersion] != kLevel7Version && h[kOffVersion] != kLevel4Version)
+      fail("versión " + std::to_string(h[kOffVersion]) + " desconocida");
+    block_ = read16(h + kOffBytesPerBlock);
+    if (block_ < kPage || block_ % kPage != 0 || read16(h + kOffPagesPerBlock) * kPage != block_)
+      fail("tamaño de bloque " + std::to_string(block_) + " no válido");
+    const TagEntryLayout* d = h[kOffTagEntryLength] == kLevel7TagEntryLength   ? &kLevel7TagEntry
+                              : h[kOffTagEntryLength] == kLevel4TagEntryLength ? &kLevel4TagEntry
+                                                                               : nullptr;
+    if (!d) fail("entradas de etiqueta de " + std::to_string(h[kOffTagEntryLength]) + " bytes");
+    const std::size_t used = read16(h + kOffTagsUsed);
+    if (used > h[kOffMaxTags]) fail("más etiquetas que sitio para ellas");
 
-    for (std::size_t i = 0; i < usadas; ++i) {
-      const std::uint8_t* e = bytes(kOffTablaEtiquetas + (i + 1) * d->longitud, d->longitud, "la tabla de etiquetas");
-      if (!mismoNombre(e + kOffEtiquetaNombre, d->longNombre, nombre)) continue;
-      return arbol(leer32(e + kOffEtiquetaCabecera));
+    for (std::size_t i = 0; i < used; ++i) {
+      const std::uint8_t* e = bytes(kOffTagTable + (i + 1) * d->length, d->length, "la tabla de etiquetas");
+      if (!sameName(e + kOffTagName, d->nameSize, name)) continue;
+      return tree(read32(e + kOffTagHeaderPage));
     }
-    throw ErrorTabla("El índice " + archivo_ + " no tiene la etiqueta " + std::string(nombre));
+    throw ErrorTabla("El índice " + fileName_ + " no tiene la etiqueta " + std::string(name));
   }
 
  private:
-  struct Limites {
-    const std::uint8_t* desde = nullptr;  // every key here is >= this one (when set)
-    const std::uint8_t* hasta = nullptr;  // and <= this one
+  struct Bounds {
+    const std::uint8_t* low = nullptr;   // every key here is >= this one (when set)
+    const std::uint8_t* high = nullptr;  // and <= this one
   };
 
-  const std::uint8_t* bloque(std::uint32_t pagina, const char* que) const {
-    if (pagina == 0) fallo(std::string(que) + " apunta a la cabecera");
-    return bytes(std::size_t(pagina) * kPagina, bloque_, que);
+  const std::uint8_t* block(std::uint32_t page, const char* what) const {
+    if (page == 0) fail(std::string(what) + " apunta a la cabecera");
+    return bytes(std::size_t(page) * kPage, block_, what);
   }
 
-  std::vector<std::uint32_t> arbol(std::uint32_t paginaCabecera) {
-    const std::uint8_t* c = bloque(paginaCabecera, "la cabecera de la etiqueta");
-    numerica_ = c[kOffTipoClave] == kTipoNumerico;
-    largoClave_ = leer16(c + kOffLongClave);
-    largoEntrada_ = leer16(c + kOffLongEntrada);
-    maxClaves_ = leer16(c + kOffMaxClaves);
-    if (largoClave_ == 0 || largoEntrada_ < 4 + largoClave_ || maxClaves_ == 0 ||
-        kOffEntradas + std::size_t(maxClaves_) * largoEntrada_ > bloque_)
-      fallo("la cabecera de la etiqueta no describe nodos posibles");
-    if (numerica_ && largoClave_ != kLongClaveNumerica)
-      fallo("clave numérica de " + std::to_string(largoClave_) + " bytes");
-    nodo(leer32(c + kOffRaiz), 0, {});
-    return registros_;
+  std::vector<std::uint32_t> tree(std::uint32_t headerPage) {
+    const std::uint8_t* c = block(headerPage, "la cabecera de la etiqueta");
+    numeric_ = c[kOffKeyType] == kNumericType;
+    keyLength_ = read16(c + kOffKeyLength);
+    entryLength_ = read16(c + kOffEntryLength);
+    maxKeys_ = read16(c + kOffMaxKeys);
+    if (keyLength_ == 0 || entryLength_ < 4 + keyLength_ || maxKeys_ == 0 ||
+        kOffEntries + std::size_t(maxKeys_) * entryLength_ > block_)
+      fail("la cabecera de la etiqueta no describe nodos posibles");
+    if (numeric_ && keyLength_ != kNumericKeySize)
+      fail("clave numérica de " + std::to_string(keyLength_) + " bytes");
+    node(read32(c + kOffRoot), 0, {});
+    return records_;
   }
 
-  int comparar(const std::uint8_t* a, const std::uint8_t* b) const {
-    if (numerica_) return compararBcd(a, b, largoClave_);
-    return std::memcmp(a, b, largoClave_);
+  int compare(const std::uint8_t* a, const std::uint8_t* b) const {
+    if (numeric_) return compareBcd(a, b, keyLength_);
+    return std::memcmp(a, b, keyLength_);
   }
 
-  void nodo(std::uint32_t pagina, int nivel, Limites lim) {
-    if (nivel >= kMaxNiveles) fallo("el árbol tiene demasiados niveles");
-    if (!visitadas_.insert(pagina).second)
-      fallo("el bloque de la página " + std::to_string(pagina) + " aparece dos veces en el árbol");
-    const std::uint8_t* b = bloque(pagina, "un nodo del árbol");
-    const std::uint32_t n = leer32(b + kOffNumClaves);
-    if (n > maxClaves_) fallo("el nodo de la página " + std::to_string(pagina) + " dice tener " + std::to_string(n) + " claves");
-    auto entrada = [&](std::size_t i) { return b + kOffEntradas + i * largoEntrada_; };
+  void node(std::uint32_t page, int level, Bounds bounds) {
+    if (level >= kMaxLevels) fail("el árbol tiene demasiados niveles");
+    if (!visited_.insert(page).second)
+      fail("el bloque de la página " + std::to_string(page) + " aparece dos veces en el árbol");
+    const std::uint8_t* b = block(page, "un nodo del árbol");
+    const std::uint32_t n = read32(b + kOffKeyCount);
+    if (n > maxKeys_) fail("el nodo de la página " + std::to_string(page) + " dice tener " + std::to_string(n) + " claves");
+    auto entry = [&](std::size_t i) { return b + kOffEntries + i * entryLength_; };
     // TDbf's rule, which every writer we know follows: an interior node is not full and has
     // a pointer after its last key.
-    const bool interior = n < maxClaves_ && leer32(entrada(n)) != 0;
-    if (interior && kOffEntradas + (std::size_t(n) + 1) * largoEntrada_ > bloque_)
-      fallo("el nodo de la página " + std::to_string(pagina) + " no cabe en su bloque");
+    const bool interior = n < maxKeys_ && read32(entry(n)) != 0;
+    if (interior && kOffEntries + (std::size_t(n) + 1) * entryLength_ > block_)
+      fail("el nodo de la página " + std::to_string(page) + " no cabe en su bloque");
 
     if (!interior) {
       for (std::uint32_t i = 0; i < n; ++i) {
-        const std::uint8_t* e = entrada(i);
-        const std::uint32_t registro = leer32(e);
-        if (registro == 0) fallo("una hoja apunta al registro 0");
-        const std::uint8_t* clave = e + 4;
-        if (anterior_ && comparar(anterior_, clave) > 0) fallo("las claves no están en orden");
-        if ((lim.desde && comparar(clave, lim.desde) < 0) || (lim.hasta && comparar(clave, lim.hasta) > 0))
-          fallo("una clave queda fuera de los límites de su nodo padre");
-        anterior_ = clave;
-        registros_.push_back(registro);
+        const std::uint8_t* e = entry(i);
+        const std::uint32_t record = read32(e);
+        if (record == 0) fail("una hoja apunta al registro 0");
+        const std::uint8_t* key = e + 4;
+        if (previous_ && compare(previous_, key) > 0) fail("las claves no están en orden");
+        if ((bounds.low && compare(key, bounds.low) < 0) || (bounds.high && compare(key, bounds.high) > 0))
+          fail("una clave queda fuera de los límites de su nodo padre");
+        previous_ = key;
+        records_.push_back(record);
       }
       return;
     }
     for (std::uint32_t i = 0; i <= n; ++i) {
-      const std::uint8_t* e = entrada(i);
-      Limites hijo{i == 0 ? lim.desde : entrada(i - 1) + 4, i == n ? lim.hasta : e + 4};
-      nodo(leer32(e), nivel + 1, hijo);
+      const std::uint8_t* e = entry(i);
+      Bounds child{i == 0 ? bounds.low : entry(i - 1) + 4, i == n ? bounds.high : e + 4};
+      node(read32(e), level + 1, child);
     }
   }
 
   std::span<const std::uint8_t> f_;
-  std::string archivo_;
-  std::size_t bloque_ = 0;
-  bool numerica_ = false;
-  std::size_t largoClave_ = 0, largoEntrada_ = 0, maxClaves_ = 0;
-  std::unordered_set<std::uint32_t> visitadas_;
-  const std::uint8_t* anterior_ = nullptr;
-  std::vector<std::uint32_t> registros_;
+  std::string fileName_;
+  std::size_t block_ = 0;
+  bool numeric_ = false;
+  std::size_t keyLength_ = 0, entryLength_ = 0, maxKeys_ = 0;
+  std::unordered_set<std::uint32_t> visited_;
+  const std::uint8_t* previous_ = nullptr;
+  std::vector<std::uint32_t> records_;
 };
 
 }  // namespace
 
 std::vector<std::uint32_t> walkTag(std::span<const std::uint8_t> file, std::string_view tagName,
                                    std::string_view fileName) {
-  return Recorrido(file, std::string(fileName)).etiqueta(tagName);
+  return Walk(file, std::string(fileName)).tag(tagName);
 }
 
 }  // namespace tov::mdx

@@ -1,6 +1,7 @@
 // dBase tables: writes level-7 tables (Windows-1252 text, driver DBWINUS0) and reads
 // tables of dBase III, IV, 5 and 7, as the host may write them.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -29,28 +30,44 @@ struct IndexDef {
 
 enum class Access { Shared, Exclusive };
 
+// A field of an open table, resolved once by DbfTable::field and then used for every row.
+// It stands for a position in that table's layout: use it with the table it came from.
+// A default handle names no field; using it is an error.
+class DbfField {
+ public:
+  DbfField() = default;
+
+ private:
+  friend class DbfTable;
+  explicit DbfField(std::size_t index) : index_(index) {}
+  std::size_t index_ = static_cast<std::size_t>(-1);
+};
+
 class DbfTable {
  public:
   // Deletes T.DBF, then T.MDX, in `folder` (failures ignored), then writes an empty
-  // level-7 table T.DBF with these fields (and T.MDX when indexes are given).
-  // `name` is the bare table name, e.g. "PROFT".
+  // level-7 table T.DBF with these fields (and T.MDX when indexes are given), all through
+  // `files`. `name` is the bare table name, e.g. "PROFT".
   static void create(const std::filesystem::path& folder, std::string_view name,
-                     const std::vector<FieldDef>& fields,
-                     const std::vector<IndexDef>& indexes = {},
-                     SistemaArchivos* files = nullptr);
+                     const std::vector<FieldDef>& fields, const std::vector<IndexDef>& indexes,
+                     SistemaArchivos& files);
 
-  // Opens T.DBF. Exclusive access fails with ErrorEnUso ("La tabla <path> está en uso por
-  // otro programa") while another process holds the table; shared access fails while
-  // another holds it exclusively. A missing or corrupt file is ErrorTabla.
+  // Opens T.DBF; close() writes it back through `files`. Exclusive access fails with
+  // ErrorEnUso ("La tabla <path> está en uso por otro programa") while another process
+  // holds the table; shared access fails while another holds it exclusively. A missing or
+  // corrupt file is ErrorTabla. When the header says the table has a production index,
+  // `indexes` are its tags, rewritten on close; without them T.MDX is left alone.
   static DbfTable open(const std::filesystem::path& folder, std::string_view name, Access access,
-                       SistemaArchivos* files = nullptr);
+                       SistemaArchivos& files, const std::vector<IndexDef>& indexes = {});
 
   // True when another process holds the file open through this engine (or by share modes).
   static bool isHeldByOther(const std::filesystem::path& dbfFile);
 
   DbfTable(DbfTable&&) noexcept;
+  // Discards the pending changes of the table it replaces, as the destructor does.
   DbfTable& operator=(DbfTable&&) noexcept;
-  ~DbfTable();  // closes; never throws (call close() to see write errors)
+  // Discards pending changes and releases the lock; never writes. Call close() to save.
+  ~DbfTable();
 
   // Writes pending changes (and the index) and releases the lock. Throws on failure.
   void close();
@@ -58,6 +75,10 @@ class DbfTable {
 
   const std::filesystem::path& file() const;
   std::size_t recordCount() const;
+
+  // The field of that name, compared without ASCII letter case; the first field of the
+  // name when the file repeats one. ErrorTabla when the table has none.
+  DbfField field(std::string_view name) const;
 
   // Walk in row order over the records that are not deleted.
   void first();
@@ -74,20 +95,30 @@ class DbfTable {
   void edit();
   void post();
 
-  void setText(std::string_view field, std::string_view value);  // cut to width
-  void setLogical(std::string_view field, bool value);
-  void setInteger(std::string_view field, long long value);
-  void setFloat(std::string_view field, double value);
+  void setText(DbfField field, std::string_view value);  // cut to width
+  void setLogical(DbfField field, bool value);
+  void setInteger(DbfField field, long long value);
+  void setFloat(DbfField field, double value);
 
   // Text without trailing blanks or NULs; numbers in their shortest decimal form
   // ("3", "2.5"), blank numbers as "".
-  std::string text(std::string_view field) const;
-  long long integer(std::string_view field) const;  // blank reads as 0
-  double real(std::string_view field) const;        // blank reads as 0
+  std::string text(DbfField field) const;
+  long long integer(DbfField field) const;  // blank reads as 0
+  double real(DbfField field) const;        // blank reads as 0
 
   // First row in row order whose field equals `value` exactly (case-sensitive, whole
   // value; an empty value finds a blank field). Stands on it when found.
-  bool locate(std::string_view field, std::string_view value);
+  bool locate(DbfField field, std::string_view value);
+
+  // The same by name, resolved on each call: for one-off reads and writes.
+  void setText(std::string_view name, std::string_view value) { setText(field(name), value); }
+  void setLogical(std::string_view name, bool value) { setLogical(field(name), value); }
+  void setInteger(std::string_view name, long long value) { setInteger(field(name), value); }
+  void setFloat(std::string_view name, double value) { setFloat(field(name), value); }
+  std::string text(std::string_view name) const { return text(field(name)); }
+  long long integer(std::string_view name) const { return integer(field(name)); }
+  double real(std::string_view name) const { return real(field(name)); }
+  bool locate(std::string_view name, std::string_view value) { return locate(field(name), value); }
 
   struct Impl;
 

@@ -108,8 +108,7 @@ inline std::string pasarCentro(std::string_view bytes, const std::filesystem::pa
   const std::filesystem::path xml = raiz / "centro.xml";
   guardar(xml, bytes);
   if (std::string fallo = compararCargas(xml); !fallo.empty()) return fallo;
-  Conversion c;
-  c.carpeta = raiz / "XCAMBIO";
+  const Conversion c{raiz / "XCAMBIO", SistemaArchivos::real()};
   ListaCatalogo codigos, nombres;
   std::vector<std::string> plantillas;
   try {
@@ -125,8 +124,7 @@ inline std::filesystem::path prepararSoluc(const std::filesystem::path& raiz,
                                            const std::filesystem::path& documento) {
   const std::filesystem::path xml = raiz / "centro.xml";
   std::filesystem::copy_file(documento, xml, std::filesystem::copy_options::overwrite_existing);
-  Conversion c;
-  c.carpeta = raiz / "XCAMBIO";
+  const Conversion c{raiz / "XCAMBIO", SistemaArchivos::real()};
   ListaCatalogo codigos, nombres;
   std::vector<std::string> plantillas;
   convertirCentro(xml, c, codigos, nombres, plantillas);

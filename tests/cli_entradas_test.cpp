@@ -11,6 +11,7 @@
 #include "apoyo/instantanea.h"
 #include "apoyo/mundo_solucion.h"
 #include "apoyo/orden_cli.h"
+#include "base/sistema_archivos.h"
 #include "formats/tabla_dbase.h"
 
 namespace fs = std::filesystem;
@@ -67,7 +68,7 @@ std::function<void()> retenerTabla(const fs::path& carpeta, const std::string& t
   if (pipe(tubo) != 0) return [] {};
   pid_t hijo = fork();
   if (hijo == 0) {
-    DbfTable t = DbfTable::open(carpeta, tabla, Access::Exclusive);
+    DbfTable t = DbfTable::open(carpeta, tabla, Access::Exclusive, SistemaArchivos::real());
     char c = 'x';
     (void)!write(tubo[1], &c, 1);
     pause();
@@ -149,8 +150,10 @@ const std::vector<Caso>& casos() {
          DbfTable::create(m.trabajo, "SOLUC",
                           {{"ASIG", FieldType::Text, 4}, {"TAREA", FieldType::Text, 4},
                            {"DIA", FieldType::Text, 2}, {"HORA", FieldType::Text, 3},
-                           {"CODGRUPO", FieldType::Text, 4}, {"AULA", FieldType::Text, 4}});
-         DbfTable t = DbfTable::open(m.trabajo, "SOLUC", Access::Shared);
+                           {"CODGRUPO", FieldType::Text, 4}, {"AULA", FieldType::Text, 4}},
+                          {},
+                          SistemaArchivos::real());
+         DbfTable t = DbfTable::open(m.trabajo, "SOLUC", Access::Shared, SistemaArchivos::real());
          t.append();
          t.setText("ASIG", "MAT");
          t.setText("DIA", "1");

@@ -6,6 +6,7 @@
 
 #include "apoyo/carpeta_temporal.h"
 #include "base/errores.h"
+#include "base/sistema_archivos.h"
 #include "formats/tabla_dbase.h"
 #include "formats/tabla_disenos.h"
 
@@ -23,7 +24,7 @@ class Poseedor {
     if (pid_ == 0) {
       char r = '1';
       try {
-        DbfTable t = DbfTable::open(carpeta, tabla, acceso);
+        DbfTable t = DbfTable::open(carpeta, tabla, acceso, SistemaArchivos::real());
         (void)!::write(listo_[1], &r, 1);
         (void)!::read(fin_[0], &r, 1);
       } catch (...) {
@@ -70,33 +71,36 @@ TEST(DbaseBloqueo, OtroProcesoQueTieneLaTabla) {
   for (const Caso& c : casos) {
     SCOPED_TRACE(c.nombre);
     CarpetaTemporal dir;
-    DbfTable::create(dir.ruta(), "PROFT", disenos::PROFT);
+    DbfTable::create(dir.ruta(), "PROFT", disenos::PROFT, {}, SistemaArchivos::real());
     const auto dbf = dir / "PROFT.DBF";
     EXPECT_FALSE(DbfTable::isHeldByOther(dbf));
     Poseedor otro(dir.ruta(), "PROFT", c.delOtro);
     ASSERT_TRUE(otro.abierta());
     EXPECT_TRUE(DbfTable::isHeldByOther(dbf));
     if (c.abre) {
-      EXPECT_NO_THROW(DbfTable::open(dir.ruta(), "PROFT", c.nuestro));
+      EXPECT_NO_THROW(DbfTable::open(dir.ruta(), "PROFT", c.nuestro, SistemaArchivos::real()));
     } else {
       try {
-        DbfTable::open(dir.ruta(), "PROFT", c.nuestro);
+        DbfTable::open(dir.ruta(), "PROFT", c.nuestro, SistemaArchivos::real());
         ADD_FAILURE() << "se abrió";
       } catch (const ErrorEnUso& e) {
         EXPECT_EQ(std::string(e.what()), "La tabla " + dbf.string() + " está en uso por otro programa");
       }
     }
-    EXPECT_THROW(DbfTable::create(dir.ruta(), "PROFT", disenos::PROFT), ErrorEnUso);
+    EXPECT_THROW(DbfTable::create(dir.ruta(), "PROFT", disenos::PROFT, {}, SistemaArchivos::real()),
+                                  ErrorEnUso);
     otro.soltar();
     EXPECT_FALSE(DbfTable::isHeldByOther(dbf));
-    EXPECT_NO_THROW(DbfTable::open(dir.ruta(), "PROFT", Access::Exclusive));
+    EXPECT_NO_THROW(DbfTable::open(dir.ruta(), "PROFT", Access::Exclusive,
+                                   SistemaArchivos::real()));
   }
 }
 
 TEST(DbaseBloqueo, NuestraTablaExclusivaCierraElPasoAOtroProceso) {
   CarpetaTemporal dir;
-  DbfTable::create(dir.ruta(), "PROFT", disenos::PROFT);
-  DbfTable nuestra = DbfTable::open(dir.ruta(), "PROFT", Access::Exclusive);
+  DbfTable::create(dir.ruta(), "PROFT", disenos::PROFT, {}, SistemaArchivos::real());
+  DbfTable nuestra = DbfTable::open(dir.ruta(), "PROFT", Access::Exclusive,
+                                    SistemaArchivos::real());
   {
     Poseedor otro(dir.ruta(), "PROFT", Access::Shared);
     EXPECT_FALSE(otro.abierta());

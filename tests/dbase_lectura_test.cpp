@@ -8,6 +8,7 @@
 
 #include "apoyo/carpeta_temporal.h"
 #include "base/errores.h"
+#include "base/sistema_archivos.h"
 #include "formats/tabla_dbase.h"
 
 namespace tov {
@@ -79,19 +80,22 @@ TEST(DbaseLectura, LasTablasDeReferenciaSeLeenComoDiceSuDescripcion) {
   for (const auto& c : kReferencias) {
     SCOPED_TRACE(c.archivo);
     const fs::path p = kFix / c.archivo;
-    DbfTable t = DbfTable::open(p.parent_path(), p.stem().string() + p.extension().string(), Access::Shared);
+    DbfTable t = DbfTable::open(p.parent_path(), p.stem().string() + p.extension().string(),
+                                Access::Shared, SistemaArchivos::real());
     EXPECT_EQ(listar(t, c.campos), c.filas);
   }
 }
 
 TEST(DbaseLectura, ValoresNumericosDeLaReferencia) {
-  DbfTable nums = DbfTable::open(kFix / "level7-tdbf-debian", "NUMS", Access::Shared);
+  DbfTable nums = DbfTable::open(kFix / "level7-tdbf-debian", "NUMS", Access::Shared,
+                                 SistemaArchivos::real());
   std::vector<std::pair<long long, double>> leidos;
   for (nums.first(); !nums.eof(); nums.next()) leidos.emplace_back(nums.integer("I"), nums.real("O"));
   EXPECT_THAT(leidos, ::testing::ElementsAre(std::pair(0LL, 0.0), std::pair(1LL, 3.0), std::pair(-1LL, 2.5),
                                              std::pair(3LL, -1.5), std::pair(0LL, 0.0)));
 
-  DbfTable d = DbfTable::open(kFix / "level7-public", "phpxbase_dBaseVII_double.dbf", Access::Shared);
+  DbfTable d = DbfTable::open(kFix / "level7-public", "phpxbase_dBaseVII_double.dbf",
+                              Access::Shared, SistemaArchivos::real());
   d.first();
   EXPECT_EQ(d.real("double"), -199.99);
   EXPECT_EQ(d.integer("double"), -200);
@@ -99,7 +103,8 @@ TEST(DbaseLectura, ValoresNumericosDeLaReferencia) {
   d.next();
   EXPECT_EQ(d.real("double"), 43.65);
 
-  DbfTable php = DbfTable::open(kFix / "level7-public", "phpxbase_dBaseVII.dbf", Access::Shared);
+  DbfTable php = DbfTable::open(kFix / "level7-public", "phpxbase_dBaseVII.dbf", Access::Shared,
+                                SistemaArchivos::real());
   php.first();
   EXPECT_EQ(php.real("MONEY"), 12.1235);
   EXPECT_EQ(php.integer("IS_MAN"), 0);
@@ -173,7 +178,7 @@ TEST(DbaseLectura, SolucDeNivel4ConCamposN) {
                                 {std::string(" MAT     2 3.00") + "1ESA" + "AB  " + "A1  ",
                                  std::string("*LEN     3 4.00") + "1ESA" + "AB  " + "A1  ",  // deleted
                                  std::string("     GU  510.50") + "    " + std::string("\xD1U\0\0", 4) + "    "}));
-  DbfTable t = DbfTable::open(dir.ruta(), "SOLUC", Access::Exclusive);
+  DbfTable t = DbfTable::open(dir.ruta(), "SOLUC", Access::Exclusive, SistemaArchivos::real());
   EXPECT_EQ(t.recordCount(), 2u);
   t.first();
   EXPECT_EQ(t.text("ASIG"), "MAT");
@@ -209,7 +214,7 @@ TEST(DbaseLectura, SolucDeNivel7ConCamposIyOYBloqueDePropiedades) {
              " " + std::string(4, '\0') + "GU  " + std::string(4, '\0') + o8(-0.5) + std::string(12, ' ') +
                  std::string(8, '\0')},
             propiedades));
-  DbfTable t = DbfTable::open(dir.ruta(), "SOLUC", Access::Shared);
+  DbfTable t = DbfTable::open(dir.ruta(), "SOLUC", Access::Shared, SistemaArchivos::real());
   t.first();
   EXPECT_EQ(t.text("ASIG"), "MAT");
   EXPECT_EQ(t.integer("DIA"), 3);
@@ -230,10 +235,34 @@ TEST(DbaseLectura, SolucDeNivel7ConCamposIyOYBloqueDePropiedades) {
   EXPECT_EQ(t.recordNumber(), 1u);
 }
 
+// Field names from another writer: letter case is folded for ASCII letters only, and of
+// two fields with one name the first is the one read.
+TEST(DbaseLectura, ElCampoSeBuscaSinMayusculasAsciiYGanaElPrimero) {
+  CarpetaTemporal dir;
+  const std::vector<Desc> campos = {{"COD", 'C', 2}, {"cod", 'C', 2}, {"A\xD1O", 'C', 2}};
+  prueba::escribirArchivo(dir / "SOLUC.DBF",
+                          tabla(true, campos, {std::string(" ") + "1 " + "2 " + "3 "}));
+  DbfTable t = DbfTable::open(dir.ruta(), "SOLUC", Access::Shared, SistemaArchivos::real());
+  t.first();
+  struct Caso {
+    const char* nombre;
+    const char* valor;  // nullptr: no such field
+  } casos[] = {{"COD", "1"}, {"cod", "1"}, {"Cod", "1"}, {"A\xD1O", "3"}, {"a\xD1o", "3"},
+               {"A\xF1O", nullptr}, {"CO", nullptr}, {"CODE", nullptr}};
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    if (c.valor) {
+      EXPECT_EQ(t.text(t.field(c.nombre)), c.valor);
+    } else {
+      EXPECT_THROW(t.field(c.nombre), ErrorTabla);
+    }
+  }
+}
+
 TEST(DbaseLectura, UnNombreDeArchivoEnMinusculasSeEncuentra) {
   CarpetaTemporal dir;
   prueba::escribirArchivo(dir / "soluc.dbf", tabla(false, {{"ASIG", 'C', 4}}, {" MAT "}));
-  DbfTable t = DbfTable::open(dir.ruta(), "SOLUC", Access::Shared);
+  DbfTable t = DbfTable::open(dir.ruta(), "SOLUC", Access::Shared, SistemaArchivos::real());
   t.first();
   EXPECT_EQ(t.text("ASIG"), "MAT");
 }
@@ -267,7 +296,7 @@ TEST(DbaseLectura, LasTablasDanadasDanUnErrorQueNombraElArchivo) {
     c.danar(b);
     prueba::escribirArchivo(dir / "SOLUC.DBF", b);
     try {
-      DbfTable::open(dir.ruta(), "SOLUC", Access::Shared);
+      DbfTable::open(dir.ruta(), "SOLUC", Access::Shared, SistemaArchivos::real());
       ADD_FAILURE() << "se abrió";
     } catch (const ErrorTabla& e) {
       EXPECT_THAT(e.what(), HasSubstr((dir / "SOLUC.DBF").string()));
@@ -281,7 +310,7 @@ TEST(DbaseLectura, LasTablasDanadasDanUnErrorQueNombraElArchivo) {
   le16(b, 10, 3);
   prueba::escribirArchivo(dir / "SOLUC.DBF", b);
   try {
-    DbfTable::open(dir.ruta(), "SOLUC", Access::Shared);
+    DbfTable::open(dir.ruta(), "SOLUC", Access::Shared, SistemaArchivos::real());
     ADD_FAILURE() << "se abrió";
   } catch (const ErrorTabla& e) {
     EXPECT_THAT(e.what(), HasSubstr("tipo I tiene ancho 2"));

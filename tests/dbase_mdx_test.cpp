@@ -21,6 +21,7 @@
 #include "formats/dbase_cabecera.h"
 #include "formats/indice_mdx.h"
 #include "formats/indice_mdx_formato.h"
+#include "base/sistema_archivos.h"
 #include "formats/tabla_dbase.h"
 #include "formats/tabla_disenos.h"
 
@@ -28,7 +29,7 @@ namespace tov {
 namespace {
 
 namespace fs = std::filesystem;
-namespace fmt = mdx::formato;
+namespace fmt = mdx::layout;
 using prueba::CarpetaTemporal;
 
 const fs::path kFixtures = fs::path(TOV_FIXTURES) / "dbase";
@@ -122,16 +123,16 @@ TEST(DbaseMdx, MismosBloquesQueTdbf7) {
 
   const Diferencia diferencias[] = {
       // Creation date, year-1900 / month / day: the day each file was written.
-      {fmt::kOffFechaCreacion + 0, 124, 126, "año de creación"},
-      {fmt::kOffFechaCreacion + 1, 2, 12, "mes de creación"},
-      {fmt::kOffFechaCreacion + 2, 29, 11, "día de creación"},
+      {fmt::kOffCreated + 0, 124, 126, "año de creación"},
+      {fmt::kOffCreated + 1, 2, 12, "mes de creación"},
+      {fmt::kOffCreated + 2, 29, 11, "día de creación"},
       // Last update date, the same day again.
-      {fmt::kOffFechaCambio + 0, 124, 126, "año del último cambio"},
-      {fmt::kOffFechaCambio + 1, 2, 12, "mes del último cambio"},
-      {fmt::kOffFechaCambio + 2, 29, 11, "día del último cambio"},
+      {fmt::kOffUpdated + 0, 124, 126, "año del último cambio"},
+      {fmt::kOffUpdated + 1, 2, 12, "mes del último cambio"},
+      {fmt::kOffUpdated + 2, 29, 11, "día del último cambio"},
       // Language driver id: the fixture's table names DBWINWE0 (0x58), ours DBWINUS0 (0x57);
       // both are Windows-1252.
-      {fmt::kOffIdioma, 0x57, 0x58, "idioma de la tabla"},
+      {fmt::kOffLanguage, 0x57, 0x58, "idioma de la tabla"},
   };
   for (const auto& d : diferencias) {
     SCOPED_TRACE(d.porque);
@@ -139,12 +140,12 @@ TEST(DbaseMdx, MismosBloquesQueTdbf7) {
     EXPECT_EQ(suyo[d.offset], d.suyo);
     nuestro[d.offset] = d.suyo;
   }
-  for (std::size_t b = 0; b < suyo.size() / fmt::kBloque; ++b) {
+  for (std::size_t b = 0; b < suyo.size() / fmt::kBlock; ++b) {
     SCOPED_TRACE("bloque " + std::to_string(b));
-    const std::size_t inicio = b * fmt::kBloque;
-    auto distinto = std::mismatch(nuestro.begin() + inicio, nuestro.begin() + inicio + fmt::kBloque,
+    const std::size_t inicio = b * fmt::kBlock;
+    auto distinto = std::mismatch(nuestro.begin() + inicio, nuestro.begin() + inicio + fmt::kBlock,
                                   suyo.begin() + inicio);
-    EXPECT_TRUE(distinto.first == nuestro.begin() + inicio + fmt::kBloque)
+    EXPECT_TRUE(distinto.first == nuestro.begin() + inicio + fmt::kBlock)
         << "primer byte distinto en " << (distinto.first - nuestro.begin()) << ": nuestro "
         << int(*distinto.first) << ", suyo " << int(*distinto.second);
   }
@@ -167,16 +168,16 @@ std::vector<std::uint32_t> ordenEsperado(const std::vector<double>& v) {
 
 // Levels of the tree: 1 when the root is a leaf.
 int niveles(const std::vector<std::uint8_t>& f) {
-  const std::uint8_t* tag = &f[fmt::kOffTablaEtiquetas + fmt::kLongEtiquetaNivel7];
-  const std::uint8_t* cab = &f[fmt::leer32(tag) * fmt::kPagina];
-  std::uint32_t pagina = fmt::leer32(cab + fmt::kOffRaiz);
+  const std::uint8_t* tag = &f[fmt::kOffTagTable + fmt::kLevel7TagEntryLength];
+  const std::uint8_t* cab = &f[fmt::read32(tag) * fmt::kPage];
+  std::uint32_t pagina = fmt::read32(cab + fmt::kOffRoot);
   for (int n = 1;; ++n) {
-    const std::uint8_t* b = &f[pagina * fmt::kPagina];
-    const std::uint32_t claves = fmt::leer32(b);
-    if (claves >= fmt::kMaxClavesNumericas) return n;
-    const std::uint32_t tras = fmt::leer32(b + fmt::kOffEntradas + claves * fmt::kLongEntradaNumerica);
+    const std::uint8_t* b = &f[pagina * fmt::kPage];
+    const std::uint32_t claves = fmt::read32(b);
+    if (claves >= fmt::kMaxNumericKeys) return n;
+    const std::uint32_t tras = fmt::read32(b + fmt::kOffEntries + claves * fmt::kNumericEntrySize);
     if (tras == 0) return n;
-    pagina = fmt::leer32(b + fmt::kOffEntradas);  // down the first pointer
+    pagina = fmt::read32(b + fmt::kOffEntries);  // down the first pointer
   }
 }
 
@@ -204,7 +205,7 @@ TEST(DbaseMdx, ArbolesDeVariosTamanos) {
     SCOPED_TRACE(std::to_string(c.filas) + " filas");
     const auto v = valoresRepetidos(c.filas);
     const auto f = mdx::buildNumericIndex("NSES", "COUNTSES", v, {2026, 1, 2});
-    EXPECT_EQ(f.size(), fmt::leer32(&f[fmt::kOffPaginasArchivo]) * fmt::kPagina);
+    EXPECT_EQ(f.size(), fmt::read32(&f[fmt::kOffFilePages]) * fmt::kPage);
     EXPECT_EQ(niveles(f), c.niveles);
     EXPECT_EQ(recorrer(f), ordenEsperado(v));
   }
@@ -216,8 +217,8 @@ TEST(DbaseMdx, ArbolesDeVariosTamanos) {
 // NSES of every record of a fixture table, read from the fixed positions its README gives.
 std::vector<double> nsesDe(const fs::path& dbf, std::size_t offsetCampo, std::size_t ancho) {
   const auto b = leerBytes(dbf);
-  const std::uint32_t n = fmt::leer32(&b[4]);
-  const std::size_t cabecera = fmt::leer16(&b[8]), largo = fmt::leer16(&b[10]);
+  const std::uint32_t n = fmt::read32(&b[4]);
+  const std::size_t cabecera = fmt::read16(&b[8]), largo = fmt::read16(&b[10]);
   std::vector<double> v;
   for (std::size_t r = 0; r < n; ++r) {
     const std::string campo(reinterpret_cast<const char*>(&b[cabecera + r * largo + offsetCampo]), ancho);
@@ -268,11 +269,11 @@ struct CasoDanado {
 };
 
 std::uint8_t* raizDe(std::vector<std::uint8_t>& f) {
-  const std::uint8_t* tag = &f[fmt::kOffTablaEtiquetas + fmt::kLongEtiquetaNivel7];
-  return &f[fmt::leer32(&f[fmt::leer32(tag) * fmt::kPagina + fmt::kOffRaiz]) * fmt::kPagina];
+  const std::uint8_t* tag = &f[fmt::kOffTagTable + fmt::kLevel7TagEntryLength];
+  return &f[fmt::read32(&f[fmt::read32(tag) * fmt::kPage + fmt::kOffRoot]) * fmt::kPage];
 }
 std::uint8_t* cabeceraEtiqueta(std::vector<std::uint8_t>& f) {
-  return &f[fmt::leer32(&f[fmt::kOffTablaEtiquetas + fmt::kLongEtiquetaNivel7]) * fmt::kPagina];
+  return &f[fmt::read32(&f[fmt::kOffTagTable + fmt::kLevel7TagEntryLength]) * fmt::kPage];
 }
 
 TEST(DbaseMdx, IndicesDanadosDanErrorTabla) {
@@ -281,36 +282,36 @@ TEST(DbaseMdx, IndicesDanadosDanErrorTabla) {
       {"cortado en la cabecera", [](auto& f) { f.resize(300); }},
       {"cortado en el árbol", [](auto& f) { f.resize(f.size() - 3000); }},
       {"versión desconocida", [](auto& f) { f[fmt::kOffVersion] = 9; }},
-      {"bloque de 0 bytes", [](auto& f) { fmt::escribir16(&f[fmt::kOffBytesPorBloque], 0); }},
-      {"entradas de etiqueta de 20 bytes", [](auto& f) { f[fmt::kOffLongEtiqueta] = 20; }},
-      {"200 etiquetas", [](auto& f) { fmt::escribir16(&f[fmt::kOffEtiquetasUsadas], 200); }},
-      {"sin la etiqueta", [](auto& f) { f[fmt::kOffTablaEtiquetas + fmt::kLongEtiquetaNivel7 + 4] = 'X'; }},
-      {"cabecera de etiqueta fuera", [](auto& f) { fmt::escribir32(&f[fmt::kOffTablaEtiquetas + fmt::kLongEtiquetaNivel7], 9999); }},
-      {"raíz en la página 0", [](auto& f) { fmt::escribir32(cabeceraEtiqueta(f) + fmt::kOffRaiz, 0); }},
-      {"raíz fuera del archivo", [](auto& f) { fmt::escribir32(cabeceraEtiqueta(f) + fmt::kOffRaiz, 0x7FFFFFFF); }},
-      {"entrada más corta que la clave", [](auto& f) { fmt::escribir16(cabeceraEtiqueta(f) + fmt::kOffLongEntrada, 8); }},
-      {"más claves por nodo que caben", [](auto& f) { fmt::escribir16(cabeceraEtiqueta(f) + fmt::kOffMaxClaves, 200); }},
-      {"nodo con 1000 claves", [](auto& f) { fmt::escribir32(raizDe(f), 1000); }},
+      {"bloque de 0 bytes", [](auto& f) { fmt::write16(&f[fmt::kOffBytesPerBlock], 0); }},
+      {"entradas de etiqueta de 20 bytes", [](auto& f) { f[fmt::kOffTagEntryLength] = 20; }},
+      {"200 etiquetas", [](auto& f) { fmt::write16(&f[fmt::kOffTagsUsed], 200); }},
+      {"sin la etiqueta", [](auto& f) { f[fmt::kOffTagTable + fmt::kLevel7TagEntryLength + 4] = 'X'; }},
+      {"cabecera de etiqueta fuera", [](auto& f) { fmt::write32(&f[fmt::kOffTagTable + fmt::kLevel7TagEntryLength], 9999); }},
+      {"raíz en la página 0", [](auto& f) { fmt::write32(cabeceraEtiqueta(f) + fmt::kOffRoot, 0); }},
+      {"raíz fuera del archivo", [](auto& f) { fmt::write32(cabeceraEtiqueta(f) + fmt::kOffRoot, 0x7FFFFFFF); }},
+      {"entrada más corta que la clave", [](auto& f) { fmt::write16(cabeceraEtiqueta(f) + fmt::kOffEntryLength, 8); }},
+      {"más claves por nodo que caben", [](auto& f) { fmt::write16(cabeceraEtiqueta(f) + fmt::kOffMaxKeys, 200); }},
+      {"nodo con 1000 claves", [](auto& f) { fmt::write32(raizDe(f), 1000); }},
       {"puntero a sí mismo",
        [](auto& f) {
-         const std::uint32_t raiz = fmt::leer32(cabeceraEtiqueta(f) + fmt::kOffRaiz);
-         fmt::escribir32(raizDe(f) + fmt::kOffEntradas, raiz);
+         const std::uint32_t raiz = fmt::read32(cabeceraEtiqueta(f) + fmt::kOffRoot);
+         fmt::write32(raizDe(f) + fmt::kOffEntries, raiz);
        }},
       {"hoja que apunta al registro 0",
        [](auto& f) {
-         std::uint8_t* hoja = &f[fmt::leer32(raizDe(f) + fmt::kOffEntradas) * fmt::kPagina];
-         fmt::escribir32(hoja + fmt::kOffEntradas, 0);
+         std::uint8_t* hoja = &f[fmt::read32(raizDe(f) + fmt::kOffEntries) * fmt::kPage];
+         fmt::write32(hoja + fmt::kOffEntries, 0);
        }},
       {"claves fuera de orden",
        [](auto& f) {
-         std::uint8_t* hoja = &f[fmt::leer32(raizDe(f) + fmt::kOffEntradas) * fmt::kPagina];
-         std::swap_ranges(hoja + fmt::kOffEntradas, hoja + fmt::kOffEntradas + fmt::kLongEntradaNumerica,
-                          hoja + fmt::kOffEntradas + 40 * fmt::kLongEntradaNumerica);
+         std::uint8_t* hoja = &f[fmt::read32(raizDe(f) + fmt::kOffEntries) * fmt::kPage];
+         std::swap_ranges(hoja + fmt::kOffEntries, hoja + fmt::kOffEntries + fmt::kNumericEntrySize,
+                          hoja + fmt::kOffEntries + 40 * fmt::kNumericEntrySize);
        }},
       {"separador menor que su hoja",
        [](auto& f) {
          const auto cero = mdx::bcdKey(-1000);
-         std::copy(cero.begin(), cero.end(), raizDe(f) + fmt::kOffEntradas + 4);
+         std::copy(cero.begin(), cero.end(), raizDe(f) + fmt::kOffEntries + 4);
        }},
   };
   const auto bueno = mdx::buildNumericIndex("NSES", "COUNTSES", valoresRepetidos(500), {2026, 1, 2});
@@ -367,8 +368,8 @@ TEST(DbaseMdx, TdbfRecorreNuestroIndiceSobreLaTablaDelFixture) {
   // names our driver (DBWINUS0) instead of the fixture's DBWINWE0, as our tables do.
   CarpetaTemporal dir;
   std::string dbf = prueba::leerArchivo(kTdbf7Numerico / "COUNTSES.DBF");
-  ASSERT_EQ(dbf.substr(dbase::kOffNombreIdioma, 8), "DBWINWE0");
-  dbf.replace(dbase::kOffNombreIdioma, 8, dbase::kDriverWindows1252);
+  ASSERT_EQ(dbf.substr(dbase::kOffLanguageDriver, 8), "DBWINWE0");
+  dbf.replace(dbase::kOffLanguageDriver, 8, dbase::kDriverWindows1252);
   prueba::escribirArchivo(dir / "COUNTSES.DBF", dbf);
   const auto f = mdx::buildNumericIndex("NSES", "COUNTSES", kCincoFilas, {2026, 12, 11});
   prueba::escribirArchivo(dir / "COUNTSES.MDX", std::string(f.begin(), f.end()));
@@ -399,10 +400,12 @@ TEST(DbaseMdx, TdbfRecorreLasTablasQueEscribimos) {
     CarpetaTemporal dir;
     // An old index that must not survive the new table.
     prueba::escribirArchivo(dir / "COUNTSES.MDX", std::string(4096, 'x'));
-    DbfTable::create(dir.ruta(), "COUNTSES", disenos::COUNTSES, disenos::COUNTSES_INDICES);
+    DbfTable::create(dir.ruta(), "COUNTSES", disenos::COUNTSES, disenos::COUNTSES_INDICES,
+                     SistemaArchivos::real());
     std::vector<std::string> duracion;
     {
-      DbfTable t = DbfTable::open(dir.ruta(), "COUNTSES", Access::Shared);
+      DbfTable t = DbfTable::open(dir.ruta(), "COUNTSES", Access::Shared, SistemaArchivos::real(),
+                                  disenos::COUNTSES_INDICES);
       for (std::size_t i = 0; i < c.nses.size(); ++i) {
         duracion.push_back(std::to_string(50 + 5 * i));
         t.append();
@@ -416,7 +419,7 @@ TEST(DbaseMdx, TdbfRecorreLasTablasQueEscribimos) {
     std::vector<double> valores(c.nses.begin(), c.nses.end());
     const auto orden = recorrer(f);
     EXPECT_EQ(orden, ordenEsperado(valores));
-    EXPECT_EQ(niveles(f), c.nses.size() <= fmt::kMaxClavesNumericas ? 1 : c.nses.size() <= 63 * 63 ? 2 : 3);
+    EXPECT_EQ(niveles(f), c.nses.size() <= fmt::kMaxNumericKeys ? 1 : c.nses.size() <= 63 * 63 ? 2 : 3);
     EXPECT_EQ(tdbfRecorre(dir.ruta()), listadoEsperado(orden, c.nses, duracion));
   }
 }

@@ -5,6 +5,7 @@
 #include <variant>
 #include <vector>
 
+#include "base/sistema_archivos.h"
 #include "formats/tabla_dbase.h"
 #include "formats/tabla_disenos.h"
 
@@ -65,8 +66,8 @@ inline void escribirFilas(DbfTable& t, const Muestra& m) {
 
 // Creates the sample's table in `carpeta` and writes its rows.
 inline void crearMuestra(const std::filesystem::path& carpeta, const Muestra& m) {
-  DbfTable::create(carpeta, m.tabla, *m.campos, m.indices);
-  DbfTable t = DbfTable::open(carpeta, m.tabla, Access::Shared);
+  DbfTable::create(carpeta, m.tabla, *m.campos, m.indices, SistemaArchivos::real());
+  DbfTable t = DbfTable::open(carpeta, m.tabla, Access::Shared, SistemaArchivos::real(), m.indices);
   escribirFilas(t, m);
   t.close();
 }

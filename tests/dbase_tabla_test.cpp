@@ -10,6 +10,7 @@
 #include "apoyo/carpeta_temporal.h"
 #include "base/errores.h"
 #include "dbase_muestras.h"
+#include "formats/indice_mdx.h"
 #include "formats/tabla_dbase.h"
 #include "formats/tabla_disenos.h"
 
@@ -71,8 +72,8 @@ TEST(DbaseTabla, UnaFilaDeCadaDisenoTieneLosBytesEsperados) {
 
 TEST(DbaseTabla, LosCamposNumericosSonN11yN20_4) {
   CarpetaTemporal dir;
-  DbfTable::create(dir.ruta(), "ASIGT", disenos::ASIGT);
-  DbfTable::create(dir.ruta(), "AULAT", disenos::AULAT);
+  DbfTable::create(dir.ruta(), "ASIGT", disenos::ASIGT, {}, SistemaArchivos::real());
+  DbfTable::create(dir.ruta(), "AULAT", disenos::AULAT, {}, SistemaArchivos::real());
   const std::string asigt = leerArchivo(dir / "ASIGT.DBF");
   const std::size_t horas = 68 + 8 * 48;  // ninth descriptor
   EXPECT_EQ(asigt.substr(horas, 6), std::string("HORAS\0", 6));
@@ -88,9 +89,11 @@ TEST(DbaseTabla, LosCamposNumericosSonN11yN20_4) {
 // name: DBWINUS0 where TDbf writes DBWINWE0, both meaning Windows-1252.
 TEST(DbaseTabla, CountsesIgualQueElDeTdbf7SalvoFechaYDriver) {
   CarpetaTemporal dir;
-  DbfTable::create(dir.ruta(), "COUNTSES", disenos::COUNTSES, disenos::COUNTSES_INDICES);
+  DbfTable::create(dir.ruta(), "COUNTSES", disenos::COUNTSES, disenos::COUNTSES_INDICES,
+                   SistemaArchivos::real());
   {
-    DbfTable t = DbfTable::open(dir.ruta(), "COUNTSES", Access::Shared);
+    DbfTable t = DbfTable::open(dir.ruta(), "COUNTSES", Access::Shared, SistemaArchivos::real(),
+                                disenos::COUNTSES_INDICES);
     const std::pair<const char*, long long> filas[] = {{"50", 3}, {"55", 1}, {"60", 12}, {"65", 1}, {"70", 3}};
     for (auto [d, n] : filas) {
       t.append();
@@ -119,7 +122,7 @@ TEST(DbaseTabla, LaFechaDeLaCabeceraEsLaDeHoy) {
   };
   CarpetaTemporal dir;
   const std::string antes = hoy();
-  DbfTable::create(dir.ruta(), "PROFT", disenos::PROFT);
+  DbfTable::create(dir.ruta(), "PROFT", disenos::PROFT, {}, SistemaArchivos::real());
   const std::string despues = hoy();
   const std::string fecha = leerArchivo(dir / "PROFT.DBF").substr(1, 3);
   EXPECT_TRUE(fecha == antes || fecha == despues);
@@ -127,8 +130,12 @@ TEST(DbaseTabla, LaFechaDeLaCabeceraEsLaDeHoy) {
 
 class TablaProft : public ::testing::Test {
  protected:
-  void SetUp() override { DbfTable::create(dir.ruta(), "PROFT", disenos::PROFT); }
-  DbfTable abrir() { return DbfTable::open(dir.ruta(), "PROFT", Access::Shared); }
+  void SetUp() override {
+    DbfTable::create(dir.ruta(), "PROFT", disenos::PROFT, {}, SistemaArchivos::real());
+  }
+  DbfTable abrir() {
+    return DbfTable::open(dir.ruta(), "PROFT", Access::Shared, SistemaArchivos::real());
+  }
   void fila(DbfTable& t, const std::string& abrev, const std::string& nombre) {
     t.append();
     t.setText("ABREV", abrev);
@@ -221,7 +228,8 @@ TEST_F(TablaProft, RecorridoEnOrdenYEdicion) {
     t.close();
   }
   {
-    DbfTable t = DbfTable::open(dir.ruta(), "PROFT.DBF", Access::Exclusive);  // name with extension
+    DbfTable t = DbfTable::open(dir.ruta(), "PROFT.DBF", Access::Exclusive,
+                                SistemaArchivos::real());  // name with extension
     t.first();
     t.next();
     t.edit();
@@ -248,7 +256,7 @@ TEST(DbaseTabla, LosCamposNuncaEscritosQuedanEnBlanco) {
                                                        {"DIASHORAST", "SESION_ORDEN"}};
   for (auto [tabla, campo] : nunca) {
     SCOPED_TRACE(std::string(tabla) + "." + campo);
-    DbfTable t = DbfTable::open(dir.ruta(), tabla, Access::Shared);
+    DbfTable t = DbfTable::open(dir.ruta(), tabla, Access::Shared, SistemaArchivos::real());
     for (t.first(); !t.eof(); t.next()) {
       EXPECT_EQ(t.text(campo), "");
       EXPECT_EQ(t.integer(campo), 0);
@@ -259,8 +267,8 @@ TEST(DbaseTabla, LosCamposNuncaEscritosQuedanEnBlanco) {
 
 TEST(DbaseTabla, NumerosEnSuFormaDecimalMasCorta) {
   CarpetaTemporal dir;
-  DbfTable::create(dir.ruta(), "ASIGT", disenos::ASIGT);
-  DbfTable t = DbfTable::open(dir.ruta(), "ASIGT", Access::Shared);
+  DbfTable::create(dir.ruta(), "ASIGT", disenos::ASIGT, {}, SistemaArchivos::real());
+  DbfTable t = DbfTable::open(dir.ruta(), "ASIGT", Access::Shared, SistemaArchivos::real());
   struct Caso {
     double horas;
     const char* texto;
@@ -291,9 +299,9 @@ TEST(DbaseTabla, NumerosIndependientesDelLocaleDelProceso) {
   } restaurar;
   ASSERT_EQ(std::string(std::localeconv()->decimal_point), ",");
   CarpetaTemporal dir;
-  DbfTable::create(dir.ruta(), "ASIGT", disenos::ASIGT);
+  DbfTable::create(dir.ruta(), "ASIGT", disenos::ASIGT, {}, SistemaArchivos::real());
   {
-    DbfTable t = DbfTable::open(dir.ruta(), "ASIGT", Access::Shared);
+    DbfTable t = DbfTable::open(dir.ruta(), "ASIGT", Access::Shared, SistemaArchivos::real());
     t.append();
     t.setFloat("HORAS", 2.5);
     t.setText("SESIONES", "x");
@@ -308,7 +316,7 @@ TEST(DbaseTabla, NumerosIndependientesDelLocaleDelProceso) {
   const std::string b = leerArchivo(dir / "ASIGT.DBF");
   EXPECT_NE(b.find(sp(14) + "2.5000"), std::string::npos);
   EXPECT_NE(b.find(sp(14) + "1.2500"), std::string::npos);
-  DbfTable t = DbfTable::open(dir.ruta(), "ASIGT", Access::Shared);
+  DbfTable t = DbfTable::open(dir.ruta(), "ASIGT", Access::Shared, SistemaArchivos::real());
   t.first();
   EXPECT_EQ(t.real("HORAS"), 2.5);
   EXPECT_EQ(t.text("HORAS"), "2.5");
@@ -319,8 +327,8 @@ TEST(DbaseTabla, NumerosIndependientesDelLocaleDelProceso) {
 
 TEST(DbaseTabla, LosErroresNombranTablaFilaYCampo) {
   CarpetaTemporal dir;
-  DbfTable::create(dir.ruta(), "ASIGT", disenos::ASIGT);
-  DbfTable t = DbfTable::open(dir.ruta(), "ASIGT", Access::Shared);
+  DbfTable::create(dir.ruta(), "ASIGT", disenos::ASIGT, {}, SistemaArchivos::real());
+  DbfTable t = DbfTable::open(dir.ruta(), "ASIGT", Access::Shared, SistemaArchivos::real());
   const std::string ruta = (dir / "ASIGT.DBF").string();
   t.append();
   t.setText("SESIONES", "abc");
@@ -362,7 +370,7 @@ TEST(DbaseTabla, LosErroresNombranTablaFilaYCampo) {
 TEST(DbaseTabla, AbrirUnaTablaQueNoExisteEsUnError) {
   CarpetaTemporal dir;
   try {
-    DbfTable::open(dir.ruta(), "SOLUC", Access::Exclusive);
+    DbfTable::open(dir.ruta(), "SOLUC", Access::Exclusive, SistemaArchivos::real());
     FAIL();
   } catch (const ErrorTabla& e) {
     EXPECT_THAT(e.what(), HasSubstr((dir / "SOLUC.DBF").string()));
@@ -374,17 +382,20 @@ TEST(DbaseTabla, CrearBorraLaTablaYElIndiceViejos) {
   prueba::escribirArchivo(dir / "PROFT.MDX", "indice viejo");
   prueba::escribirArchivo(dir / "COUNTSES.MDX", "indice viejo");
   {
-    DbfTable::create(dir.ruta(), "PROFT", disenos::PROFT);
-    DbfTable t = DbfTable::open(dir.ruta(), "PROFT", Access::Shared);
+    DbfTable::create(dir.ruta(), "PROFT", disenos::PROFT, {}, SistemaArchivos::real());
+    DbfTable t = DbfTable::open(dir.ruta(), "PROFT", Access::Shared, SistemaArchivos::real());
     t.append();
     t.setText("ABREV", "X");
     t.post();
+    t.close();
   }
-  DbfTable::create(dir.ruta(), "PROFT", disenos::PROFT);
+  DbfTable::create(dir.ruta(), "PROFT", disenos::PROFT, {}, SistemaArchivos::real());
   EXPECT_FALSE(std::filesystem::exists(dir / "PROFT.MDX"));
-  EXPECT_EQ(DbfTable::open(dir.ruta(), "PROFT", Access::Shared).recordCount(), 0u);
+  EXPECT_EQ(DbfTable::open(dir.ruta(), "PROFT", Access::Shared,
+                           SistemaArchivos::real()).recordCount(), 0u);
 
-  DbfTable::create(dir.ruta(), "COUNTSES", disenos::COUNTSES, disenos::COUNTSES_INDICES);
+  DbfTable::create(dir.ruta(), "COUNTSES", disenos::COUNTSES, disenos::COUNTSES_INDICES,
+                   SistemaArchivos::real());
   const std::string mdx = leerArchivo(dir / "COUNTSES.MDX");
   ASSERT_FALSE(mdx.empty());
   EXPECT_NE(mdx, "indice viejo");
@@ -393,31 +404,181 @@ TEST(DbaseTabla, CrearBorraLaTablaYElIndiceViejos) {
 
 TEST(DbaseTabla, DosFilasDeCountsesConElMismoNses) {
   CarpetaTemporal dir;
-  DbfTable::create(dir.ruta(), "COUNTSES", disenos::COUNTSES, disenos::COUNTSES_INDICES);
+  DbfTable::create(dir.ruta(), "COUNTSES", disenos::COUNTSES, disenos::COUNTSES_INDICES,
+                   SistemaArchivos::real());
   {
-    DbfTable t = DbfTable::open(dir.ruta(), "COUNTSES", Access::Shared);
+    DbfTable t = DbfTable::open(dir.ruta(), "COUNTSES", Access::Shared, SistemaArchivos::real(),
+                                disenos::COUNTSES_INDICES);
     for (auto [d, n] : {std::pair{"55", 3}, {"60", 3}}) {
       t.append();
       t.setText("DURACION", d);
       t.setInteger("NSES", n);
       t.post();
     }
+    t.close();
   }
-  DbfTable t = DbfTable::open(dir.ruta(), "COUNTSES", Access::Shared);
+  DbfTable t = DbfTable::open(dir.ruta(), "COUNTSES", Access::Shared, SistemaArchivos::real());
   ASSERT_TRUE(t.locate("NSES", "3"));
   EXPECT_EQ(t.text("DURACION"), "55");
   ASSERT_TRUE(t.locate("DURACION", "60"));
   EXPECT_EQ(t.integer("NSES"), 3);
 }
 
+// A handle is found once, whatever the letter case of the name, and then names the same
+// field for every row and every operation.
+TEST_F(TablaProft, UnCampoSeBuscaUnaVezYSirveParaCadaFila) {
+  DbfTable t = abrir();
+  const std::pair<const char*, const char*> casos[] = {{"ABREV", "AB"}, {"abrev", "CD"}, {"Abrev", "EF"}};
+  for (auto [nombre, valor] : casos) {
+    SCOPED_TRACE(nombre);
+    const DbfField campo = t.field(nombre);
+    t.append();
+    t.setText(campo, valor);
+    t.post();
+    EXPECT_EQ(t.text("ABREV"), valor);
+    EXPECT_EQ(t.text(campo), valor);
+    EXPECT_EQ(t.text("NOMBRE"), "");
+  }
+  const DbfField abrev = t.field("ABREV");
+  ASSERT_TRUE(t.locate(abrev, "CD"));
+  EXPECT_EQ(t.recordNumber(), 2u);
+  t.close();
+
+  DbfTable r = abrir();
+  const DbfField nombre = r.field("nombre");
+  std::vector<std::string> vistos;
+  for (r.first(); !r.eof(); r.next()) vistos.push_back(r.text(r.field("ABREV")) + "/" + r.text(nombre));
+  EXPECT_THAT(vistos, ::testing::ElementsAre("AB/", "CD/", "EF/"));
+}
+
+// A handle that names no field of the table is refused, never read past the record.
+TEST_F(TablaProft, UnCampoQueLaTablaNoTieneEsUnError) {
+  DbfTable::create(dir.ruta(), "ASIGT", disenos::ASIGT, {}, SistemaArchivos::real());
+  DbfTable asigt = DbfTable::open(dir.ruta(), "ASIGT", Access::Shared, SistemaArchivos::real());
+  DbfTable t = abrir();
+  fila(t, "AB", "Uno");
+  const std::string ruta = (dir / "PROFT.DBF").string();
+  struct Caso {
+    const char* nombre;
+    std::function<void()> accion;
+    std::string mensaje;
+  } casos[] = {
+      {"nombre que no está", [&] { t.field("HORAS"); }, "La tabla " + ruta + " no tiene el campo HORAS"},
+      {"campo sin buscar", [&] { t.text(DbfField()); }, "La tabla " + ruta + " no tiene el campo"},
+      {"campo de otra tabla más ancha", [&] { t.text(asigt.field("ASIG_GESTION")); },
+       "La tabla " + ruta + " no tiene el campo"},
+      {"escritura con campo de otra tabla", [&] { t.edit(); t.setText(asigt.field("ASIG_GESTION"), "x"); },
+       "La tabla " + ruta + " no tiene el campo"},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    try {
+      c.accion();
+      ADD_FAILURE() << "no error";
+    } catch (const ErrorTabla& e) {
+      EXPECT_THAT(e.what(), HasSubstr(c.mensaje));
+    }
+  }
+}
+
+// Only close() saves. A table left any other way, with rows posted or not, drops its
+// changes and its lock: the file stays byte for byte as it was.
+TEST_F(TablaProft, SinCloseElArchivoQuedaComoEstaba) {
+  {
+    DbfTable t = abrir();
+    fila(t, "AB", "Uno");
+    t.close();
+  }
+  const std::string antes = leerArchivo(dir / "PROFT.DBF");
+  auto cambiar = [this](DbfTable& t) {
+    fila(t, "CD", "Dos");
+    t.first();
+    t.edit();
+    t.setText("NOMBRE", "Cambiado");
+    t.post();
+    t.append();
+    t.setText("ABREV", "EF");  // never posted
+  };
+  struct Caso {
+    const char* nombre;
+    std::function<void()> abandonar;
+  } casos[] = {
+      {"destruida al salir de su ámbito", [&] {
+         DbfTable t = abrir();
+         cambiar(t);
+       }},
+      {"una excepción sale por su ámbito", [&] {
+         try {
+           DbfTable t = abrir();
+           cambiar(t);
+           throw ErrorDatos("fallo a mitad de la tabla");
+         } catch (const ErrorDatos&) {
+         }
+       }},
+      {"otra tabla movida encima", [&] {
+         DbfTable::create(dir.ruta(), "AULAT", disenos::AULAT, {}, SistemaArchivos::real());
+         DbfTable t = abrir();
+         cambiar(t);
+         t = DbfTable::open(dir.ruta(), "AULAT", Access::Shared, SistemaArchivos::real());
+         EXPECT_FALSE(DbfTable::isHeldByOther(dir / "PROFT.DBF"));
+         t.close();
+       }},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    c.abandonar();
+    EXPECT_EQ(leerArchivo(dir / "PROFT.DBF"), antes);
+    EXPECT_FALSE(DbfTable::isHeldByOther(dir / "PROFT.DBF"));
+  }
+  DbfTable t = abrir();
+  EXPECT_EQ(t.recordCount(), 1u);
+  EXPECT_EQ(t.text("NOMBRE"), "Uno");
+}
+
+// The engine knows no table: the caller hands over the index tags, and only a table whose
+// header says it has a production index gets T.MDX written.
+TEST(DbaseTabla, ElIndiceSeEscribeConLasDefinicionesQueDaQuienAbre) {
+  struct Caso {
+    const char* nombre;
+    std::vector<IndexDef> alCrear;
+    std::vector<IndexDef> alAbrir;
+    bool hayIndice;
+    std::size_t registrosEnIndice;
+  } casos[] = {
+      {"con índice y sus definiciones", disenos::COUNTSES_INDICES, disenos::COUNTSES_INDICES, true, 3},
+      {"con índice y sin definiciones", disenos::COUNTSES_INDICES, {}, true, 0},
+      {"sin índice aunque se den definiciones", {}, disenos::COUNTSES_INDICES, false, 0},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    CarpetaTemporal dir;
+    DbfTable::create(dir.ruta(), "COUNTSES", disenos::COUNTSES, c.alCrear, SistemaArchivos::real());
+    DbfTable t = DbfTable::open(dir.ruta(), "COUNTSES", Access::Shared, SistemaArchivos::real(),
+                                c.alAbrir);
+    for (long long n : {3, 1, 2}) {
+      t.append();
+      t.setText("DURACION", std::to_string(50 + n));
+      t.setInteger("NSES", n);
+      t.post();
+    }
+    t.close();
+    ASSERT_EQ(std::filesystem::exists(dir / "COUNTSES.MDX"), c.hayIndice);
+    if (!c.hayIndice) continue;
+    const std::string mdx = leerArchivo(dir / "COUNTSES.MDX");
+    const auto registros = mdx::walkTag(
+        std::span(reinterpret_cast<const std::uint8_t*>(mdx.data()), mdx.size()), "NSES", "COUNTSES.MDX");
+    EXPECT_EQ(registros.size(), c.registrosEnIndice);
+  }
+}
+
 // Every write goes through the file layer; a failure leaves the table on disk as it was
 // and the table closed.
 TEST(DbaseTabla, UnaEscrituraFallidaDejaLaTablaAnterior) {
   CarpetaTemporal dir;
-  DbfTable::create(dir.ruta(), "PROFT", disenos::PROFT);
+  DbfTable::create(dir.ruta(), "PROFT", disenos::PROFT, {}, SistemaArchivos::real());
   {
     prueba::ArchivosFallidos falla(1);
-    DbfTable t = DbfTable::open(dir.ruta(), "PROFT", Access::Exclusive, &falla);
+    DbfTable t = DbfTable::open(dir.ruta(), "PROFT", Access::Exclusive, falla);
     t.append();
     t.setText("ABREV", "AB");
     t.post();
@@ -425,10 +586,12 @@ TEST(DbaseTabla, UnaEscrituraFallidaDejaLaTablaAnterior) {
     EXPECT_FALSE(t.isOpen());
     EXPECT_FALSE(DbfTable::isHeldByOther(dir / "PROFT.DBF"));
   }
-  EXPECT_EQ(DbfTable::open(dir.ruta(), "PROFT", Access::Shared).recordCount(), 0u);
+  EXPECT_EQ(DbfTable::open(dir.ruta(), "PROFT", Access::Shared,
+                           SistemaArchivos::real()).recordCount(), 0u);
 
   prueba::ArchivosFallidos fallaCreacion(3);  // two removals, then the data file
-  EXPECT_THROW(DbfTable::create(dir.ruta(), "AULAT", disenos::AULAT, {}, &fallaCreacion), ErrorArchivo);
+  EXPECT_THROW(DbfTable::create(dir.ruta(), "AULAT", disenos::AULAT, {}, fallaCreacion),
+                                ErrorArchivo);
   EXPECT_TRUE(fallaCreacion.fallo());
 }
 

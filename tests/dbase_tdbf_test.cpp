@@ -9,6 +9,7 @@
 
 #include "apoyo/carpeta_temporal.h"
 #include "dbase_muestras.h"
+#include "base/sistema_archivos.h"
 #include "formats/tabla_dbase.h"
 
 namespace tov {
@@ -28,7 +29,7 @@ std::string listadoEsperado(const prueba::Muestra& m, const std::filesystem::pat
       case FieldType::Float: s += "campo " + f.name + " N 20 4\n"; break;
     }
   }
-  DbfTable t = DbfTable::open(carpeta, m.tabla, Access::Shared);
+  DbfTable t = DbfTable::open(carpeta, m.tabla, Access::Shared, SistemaArchivos::real());
   for (t.first(); !t.eof(); t.next()) {
     s += "fila\n";
     for (const FieldDef& f : *m.campos) s += f.name + "=" + t.text(f.name) + "\n";

@@ -36,8 +36,7 @@ struct Mundo {
     escribirArchivo(fuera / "anterior" / "ASIGT.DBF", "otra cosa");
   }
   Informe convertir() {
-    Conversion c;
-    c.carpeta = trabajo;
+    const Conversion c{trabajo, SistemaArchivos::real()};
     return convertirCentro(xml, c, codigos, nombres, plantillas);
   }
   fs::path escenario() const { return trabajo / ".transorvant"; }
@@ -146,8 +145,7 @@ TEST(CarpetaHostil, UnaConversionFallidaQuitaLasCarpetasQueCreo) {
 </Centro>
 )");
   const Instantanea antes = instantanea(tmp.ruta());
-  Conversion c;
-  c.carpeta = tmp / "wine" / "drive_c" / "XCAMBIO";
+  const Conversion c{tmp / "wine" / "drive_c" / "XCAMBIO", SistemaArchivos::real()};
   ListaCatalogo codigos, nombres;
   std::vector<std::string> plantillas;
   EXPECT_THROW(convertirCentro(xml, c, codigos, nombres, plantillas), ErrorDatos);

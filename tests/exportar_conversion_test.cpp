@@ -64,12 +64,12 @@ struct Mundo {
     escribirArchivo(trabajo / "notas.txt", "de otro programa");
   }
 
-  Informe convertir(const std::vector<Generador>& g, SistemaArchivos* archivos = nullptr) {
-    Conversion c;
-    c.carpeta = trabajo;
-    c.generadores = &g;
-    c.archivos = archivos;
+  Informe convertir(const std::vector<Generador>& g, SistemaArchivos& archivos) {
+    const Conversion c{trabajo, archivos, &g};
     return convertirCentro(xml, c, codigos, nombres, plantillas);
+  }
+  Informe convertir(const std::vector<Generador>& g) {
+    return convertir(g, SistemaArchivos::real());
   }
 };
 
@@ -147,7 +147,7 @@ TEST(Conversion, AFailureAtAnyFileStepChangesNothing) {
     Instantanea antes = instantanea(m.trabajo);
     ArchivosFallidos archivos(n);
     try {
-      m.convertir(kBuenos, &archivos);
+      m.convertir(kBuenos, archivos);
     } catch (const ErrorArchivo& e) {
       EXPECT_TRUE(archivos.fallo());
       EXPECT_NE(std::string(e.what()).find(m.tmp.ruta().string()), std::string::npos)

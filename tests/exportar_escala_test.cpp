@@ -8,6 +8,7 @@
 
 #include "apoyo/entorno_generador.h"
 #include "centre_to_timetable/generadores.h"
+#include "base/sistema_archivos.h"
 #include "formats/tabla_dbase.h"
 #include "formats/tabla_disenos.h"
 
@@ -62,13 +63,13 @@ void PrintTo(const Fila& f, std::ostream* os) {
 TEST(EscalaMateriasGrupo, ThousandsOfGroupsGiveThePlainWalksRows) {
   const std::vector<GrupoEscala> grupos = centroGrande();
   EntornoGenerador e(documento(grupos));
-  DbfTable::create(e.carpeta.ruta(), "ASIGNOMT", disenos::ASIGNOMT);
-  DbfTable::create(e.carpeta.ruta(), "GRUPOST", disenos::GRUPOST);
+  DbfTable::create(e.carpeta.ruta(), "ASIGNOMT", disenos::ASIGNOMT, {}, SistemaArchivos::real());
+  DbfTable::create(e.carpeta.ruta(), "GRUPOST", disenos::GRUPOST, {}, SistemaArchivos::real());
   e.ctx.Duracion1 = 60;
   GenerarMateriasGrupo(e.ctx);
 
   std::vector<Fila> escritas;
-  DbfTable t = DbfTable::open(e.carpeta.ruta(), "ASIGT", Access::Shared);
+  DbfTable t = DbfTable::open(e.carpeta.ruta(), "ASIGT", Access::Shared, SistemaArchivos::real());
   for (t.first(); !t.eof(); t.next())
     escritas.push_back({t.text("CASIG"), t.text("CGRUP"), t.text("TURNO"), t.real("HORAS")});
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/errores.h"
+#include "base/sistema_archivos.h"
 #include "apoyo/entorno_generador.h"
 #include "apoyo/escuela_ejemplo.h"
 #include "apoyo/filas_tabla.h"
@@ -170,12 +171,15 @@ TEST(Grupos, RemovesTheHostsCourseTable) {
 TEST(Grupos, ClosesBothTablesAndNeedsTheTeachers) {
   EntornoGenerador e(kProfesores + grupos({"A", "B"}));
   generarGrupos(e);
-  EXPECT_NO_THROW(DbfTable::open(e.carpeta.ruta(), "PROFT", Access::Exclusive));
-  EXPECT_NO_THROW(DbfTable::open(e.carpeta.ruta(), "GRUPOST", Access::Exclusive));
+  EXPECT_NO_THROW(DbfTable::open(e.carpeta.ruta(), "PROFT", Access::Exclusive,
+                                 SistemaArchivos::real()));
+  EXPECT_NO_THROW(DbfTable::open(e.carpeta.ruta(), "GRUPOST", Access::Exclusive,
+                                 SistemaArchivos::real()));
 
   EntornoGenerador sinProfesores(grupos({"A", "B"}));
   EXPECT_THROW(GenerarGrupos(sinProfesores.ctx), ErrorTabla);
-  EXPECT_NO_THROW(DbfTable::open(sinProfesores.carpeta.ruta(), "GRUPOST", Access::Exclusive));
+  EXPECT_NO_THROW(DbfTable::open(sinProfesores.carpeta.ruta(), "GRUPOST", Access::Exclusive,
+                                 SistemaArchivos::real()));
 }
 
 TEST(Grupos, ReportNamesEveryChangedCode) {

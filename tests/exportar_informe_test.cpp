@@ -4,6 +4,7 @@
 
 #include "apoyo/carpeta_temporal.h"
 #include "base/informe.h"
+#include "base/sistema_archivos.h"
 #include "centre_to_timetable/conversion.h"
 
 using namespace tov;
@@ -11,8 +12,7 @@ using namespace tov::prueba;
 
 TEST(InformeEjemplo, CadaAvisoEsDeUnTipoConocido) {
   CarpetaTemporal tmp;
-  Conversion c;
-  c.carpeta = tmp / "XCAMBIO";
+  const Conversion c{tmp / "XCAMBIO", SistemaArchivos::real()};
   ListaCatalogo codigos, nombres;
   std::vector<std::string> plantillas;
   const Informe informe = convertirCentro(std::string(TOV_DATOS) + "/ies_ejemplo.xml", c, codigos,

@@ -9,6 +9,7 @@
 #include "base/errores.h"
 #include "apoyo/entorno_generador.h"
 #include "centre_to_timetable/generadores.h"
+#include "base/sistema_archivos.h"
 #include "formats/tabla_dbase.h"
 #include "formats/tabla_disenos.h"
 
@@ -50,14 +51,14 @@ struct Mundo {
   EntornoGenerador e;
   explicit Mundo(const std::string& grupos, std::array<int, 3> duraciones = {55, 0, 0})
       : e("<Grupos>\n" + grupos + "</Grupos>") {
-    DbfTable::create(e.carpeta.ruta(), "ASIGNOMT", disenos::ASIGNOMT);
-    DbfTable::create(e.carpeta.ruta(), "GRUPOST", disenos::GRUPOST);
+    DbfTable::create(e.carpeta.ruta(), "ASIGNOMT", disenos::ASIGNOMT, {}, SistemaArchivos::real());
+    DbfTable::create(e.carpeta.ruta(), "GRUPOST", disenos::GRUPOST, {}, SistemaArchivos::real());
     e.ctx.Duracion1 = duraciones[0];
     e.ctx.Duracion2 = duraciones[1];
     e.ctx.Duracion3 = duraciones[2];
   }
   std::vector<Fila> filas() {
-    DbfTable t = DbfTable::open(e.carpeta.ruta(), "ASIGT", Access::Shared);
+    DbfTable t = DbfTable::open(e.carpeta.ruta(), "ASIGT", Access::Shared, SistemaArchivos::real());
     std::vector<Fila> v;
     for (t.first(); !t.eof(); t.next()) {
       v.push_back({t.text("CASIG"), t.text("CGRUP"), t.text("TURNO"), t.text("NIVEL"),
@@ -94,8 +95,10 @@ TEST_P(Carga, WritesExactlyTheseRows) {
   EXPECT_EQ(m.e.informe.tablas(),
             (std::vector<std::pair<std::string, long>>{{"ASIGT", long(GetParam().filas.size())}}));
   // Nothing is left open for the host.
-  EXPECT_NO_THROW(DbfTable::open(m.e.carpeta.ruta(), "GRUPOST", Access::Exclusive));
-  EXPECT_NO_THROW(DbfTable::open(m.e.carpeta.ruta(), "ASIGNOMT", Access::Exclusive));
+  EXPECT_NO_THROW(DbfTable::open(m.e.carpeta.ruta(), "GRUPOST", Access::Exclusive,
+                                 SistemaArchivos::real()));
+  EXPECT_NO_THROW(DbfTable::open(m.e.carpeta.ruta(), "ASIGNOMT", Access::Exclusive,
+                                 SistemaArchivos::real()));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -226,10 +229,11 @@ TEST(CargaInforme, NamesRoundedLoadsBlankCodesAndCutCodes) {
 
 TEST(CargaTablas, SubjectAndGroupTablesAreHeldForExclusiveUse) {
   Mundo m(grupo("1A", "M", {{"MAT", "01,00"}}));
-  DbfTable otro = DbfTable::open(m.e.carpeta.ruta(), "GRUPOST", Access::Shared);
+  DbfTable otro = DbfTable::open(m.e.carpeta.ruta(), "GRUPOST", Access::Shared,
+                                 SistemaArchivos::real());
   EXPECT_THROW(GenerarMateriasGrupo(m.e.ctx), ErrorEnUso);
   otro.close();
-  otro = DbfTable::open(m.e.carpeta.ruta(), "ASIGNOMT", Access::Shared);
+  otro = DbfTable::open(m.e.carpeta.ruta(), "ASIGNOMT", Access::Shared, SistemaArchivos::real());
   EXPECT_THROW(GenerarMateriasGrupo(m.e.ctx), ErrorEnUso);
 }
 

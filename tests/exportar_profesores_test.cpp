@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "base/errores.h"
+#include "base/sistema_archivos.h"
 #include "apoyo/entorno_generador.h"
 #include "apoyo/escuela_ejemplo.h"
 #include "apoyo/filas_tabla.h"
@@ -165,7 +166,8 @@ TEST(Profesores, StopsWhenNoCodeIsLeft) {
         << err.what();
   }
   // The table was closed on the way out: it opens for exclusive use.
-  EXPECT_NO_THROW(DbfTable::open(e.carpeta.ruta(), "PROFT", Access::Exclusive));
+  EXPECT_NO_THROW(DbfTable::open(e.carpeta.ruta(), "PROFT", Access::Exclusive,
+                                 SistemaArchivos::real()));
 }
 
 TEST(Profesores, TestSchool) {

@@ -13,6 +13,7 @@
 #include "apoyo/entorno_generador.h"
 #include "centre_to_timetable/generadores.h"
 #include "centre_to_timetable/plantilla_sesion.h"
+#include "base/sistema_archivos.h"
 #include "formats/tabla_dbase.h"
 
 namespace fs = std::filesystem;
@@ -112,7 +113,7 @@ struct Cuenta {
 void PrintTo(const Cuenta& c, std::ostream* os) { *os << "{" << c.duracion << " x" << c.nses << "}"; }
 
 std::vector<FilaDias> leerDias(const fs::path& carpeta) {
-  DbfTable t = DbfTable::open(carpeta, "DIASHORAST", Access::Shared);
+  DbfTable t = DbfTable::open(carpeta, "DIASHORAST", Access::Shared, SistemaArchivos::real());
   std::vector<FilaDias> filas;
   for (t.first(); !t.eof(); t.next()) {
     filas.push_back({t.text("DIHO"), t.text("DIA"), t.text("TEXTODIA"), t.text("HORA"),
@@ -127,7 +128,7 @@ std::vector<FilaDias> leerDias(const fs::path& carpeta) {
 }
 
 std::vector<Cuenta> leerCuentas(const fs::path& carpeta) {
-  DbfTable t = DbfTable::open(carpeta, "COUNTSES", Access::Shared);
+  DbfTable t = DbfTable::open(carpeta, "COUNTSES", Access::Shared, SistemaArchivos::real());
   std::vector<Cuenta> filas;
   for (t.first(); !t.eof(); t.next()) filas.push_back({t.text("DURACION"), t.integer("NSES")});
   return filas;

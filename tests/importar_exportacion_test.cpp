@@ -232,9 +232,10 @@ TEST(Exportacion, ComparesPlacedLessonsWithAsigt) {
 
 TEST(Exportacion, AsigtThatCannotBeReadOnlyLosesTheCheck) {
   MundoSolucion m;
-  DbfTable::create(m.trabajo, "ASIGT", {{"OTRO", FieldType::Text, 4}});
+  DbfTable::create(m.trabajo, "ASIGT", {{"OTRO", FieldType::Text, 4}}, {},
+                   SistemaArchivos::real());
   {
-    DbfTable t = DbfTable::open(m.trabajo, "ASIGT", Access::Shared);
+    DbfTable t = DbfTable::open(m.trabajo, "ASIGT", Access::Shared, SistemaArchivos::real());
     t.append();
     t.setText("OTRO", "x");
     t.post();
@@ -418,7 +419,7 @@ TEST(Exportacion, ATableHeldByAnotherStopsTheRun) {
   MundoSolucion m;
   m.soluc({{"MAT", "CLA", "1", "1", "1A", "P1", "A1"}});
   {
-    DbfTable otro = DbfTable::open(m.trabajo, "PROFT", Access::Shared);
+    DbfTable otro = DbfTable::open(m.trabajo, "PROFT", Access::Shared, SistemaArchivos::real());
     EXPECT_THROW(exportar(m), ErrorEnUso);
   }
   EXPECT_FALSE(fs::exists(m.resultado));

@@ -27,8 +27,7 @@ TEST(Extremo, TheTestSchoolThereAndBack) {
   const fs::path xml = tmp / "centro.xml";
   fs::copy_file(fs::path(TOV_DATOS) / "ies_ejemplo.xml", xml);
   {
-    Conversion conversion;
-    conversion.carpeta = trabajo;
+    const Conversion conversion{trabajo, SistemaArchivos::real()};
     ListaCatalogo codigos, nombres;
     std::vector<std::string> plantillas;
     convertirCentro(xml, conversion, codigos, nombres, plantillas);
@@ -41,12 +40,12 @@ TEST(Extremo, TheTestSchoolThereAndBack) {
   std::vector<Sesion> sesiones;
   std::string prof, aula, aulaGestion;
   {
-    DbfTable g = DbfTable::open(trabajo, "GRUPOST", Access::Shared);
+    DbfTable g = DbfTable::open(trabajo, "GRUPOST", Access::Shared, SistemaArchivos::real());
     for (g.first(); !g.eof(); g.next())
       grupos.emplace(g.text("TURNO") + "|" + g.text("NIVEL") + "|" + g.text("CURSO") + "|" +
                          g.text("GRUPO"),
                      g.text("ABREV"));
-    DbfTable a = DbfTable::open(trabajo, "ASIGNOMT", Access::Shared);
+    DbfTable a = DbfTable::open(trabajo, "ASIGNOMT", Access::Shared, SistemaArchivos::real());
     for (a.first(); !a.eof(); a.next()) {
       if (a.text("ESTAREA") == "T") {
         tareas.push_back(a.text("COD"));
@@ -56,13 +55,13 @@ TEST(Extremo, TheTestSchoolThereAndBack) {
       while (!casig.empty() && casig.back() == ' ') casig.pop_back();
       materias.emplace(casig, std::make_pair(a.text("COD"), a.text("ABREV_GESTION")));
     }
-    DbfTable d = DbfTable::open(trabajo, "DIASHORAST", Access::Shared);
+    DbfTable d = DbfTable::open(trabajo, "DIASHORAST", Access::Shared, SistemaArchivos::real());
     for (d.first(); !d.eof(); d.next())
       sesiones.push_back({d.text("DIA"), d.text("HORA"), d.text("HORADESDE"), d.text("HORAHASTA")});
-    DbfTable p = DbfTable::open(trabajo, "PROFT", Access::Shared);
+    DbfTable p = DbfTable::open(trabajo, "PROFT", Access::Shared, SistemaArchivos::real());
     p.first();
     prof = p.text("ABREV");
-    DbfTable au = DbfTable::open(trabajo, "AULAT", Access::Shared);
+    DbfTable au = DbfTable::open(trabajo, "AULAT", Access::Shared, SistemaArchivos::real());
     au.first();
     aula = au.text("ABREV");
     aulaGestion = au.text("ABREV_GESTION");
@@ -77,7 +76,7 @@ TEST(Extremo, TheTestSchoolThereAndBack) {
   std::vector<std::string> esperadas;
   std::size_t siguiente = 0;
   {
-    DbfTable t = DbfTable::open(trabajo, "ASIGT", Access::Shared);
+    DbfTable t = DbfTable::open(trabajo, "ASIGT", Access::Shared, SistemaArchivos::real());
     for (t.first(); !t.eof(); t.next()) {
       auto g = grupos.find(t.text("TURNO") + "|" + t.text("NIVEL") + "|" + t.text("CURSO") + "|" +
                            t.text("GRUPO"));

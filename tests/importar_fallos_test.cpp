@@ -41,14 +41,12 @@ struct Mundo {
 
   Mundo() {
     escribirArchivo(xml, kCentro);
-    convertir(nullptr);  // tables of an earlier run, to be replaced
+    convertir(SistemaArchivos::real());  // tables of an earlier run, to be replaced
     escribirSoluc(trabajo, {{"MAT", "CCM", "1", "1", "1A", "ANA", "A1"}});
     escribirArchivo(rutaResultado(xml), "resultado anterior");  // replaced only by a whole one
   }
-  void convertir(SistemaArchivos* archivos) {
-    Conversion c;
-    c.carpeta = trabajo;
-    c.archivos = archivos;
+  void convertir(SistemaArchivos& archivos) {
+    const Conversion c{trabajo, archivos};
     convertirCentro(xml, c, codigos, nombres, plantillas);
   }
 };
@@ -75,7 +73,7 @@ void paraCadaFallo(Ejecutar ejecutar) {
 }
 
 TEST(Fallos, ConversionConLosSieteGeneradores) {
-  paraCadaFallo([](Mundo& m, SistemaArchivos& archivos) { m.convertir(&archivos); });
+  paraCadaFallo([](Mundo& m, SistemaArchivos& archivos) { m.convertir(archivos); });
 }
 
 TEST(Fallos, ExportacionDeLaSolucion) {
@@ -112,7 +110,7 @@ TEST(Fallos, ImportarTrasUnaConversionMatadaEnCadaPaso) {
     if (hijo == 0) {
       ArchivosMatados matar(n);
       try {
-        m.convertir(&matar);
+        m.convertir(matar);
       } catch (...) {
         _exit(2);
       }

@@ -28,6 +28,20 @@ std::string colocadas(long n) {
 
 }  // namespace
 
+ComprobacionAsigt::ComprobacionAsigt(const DbfTable& grupost, const DbfTable& asigt) {
+  auto campos = [](const DbfTable& t) {
+    return Campos{t.field("TURNO"), t.field("NIVEL"), t.field("CURSO"), t.field("GRUPO")};
+  };
+  try {
+    grupo_ = campos(grupost);
+    asigt_ = campos(asigt);
+    CASIG_ = asigt.field("CASIG");
+    HORAS_ = asigt.field("HORAS");
+  } catch (const ErrorTabla& e) {
+    fallo_ = e.what();
+  }
+}
+
 ComprobacionAsigt::Par& ComprobacionAsigt::par(const std::string& turno,
                                                const std::string& nivel,
                                                const std::string& curso,
@@ -55,8 +69,8 @@ void ComprobacionAsigt::colocar(const DbfTable& grupo, std::string_view abrevGes
                                 int filaSoluc) {
   if (!fallo_.empty()) return;
   try {
-    Par& p = par(grupo.text("TURNO"), grupo.text("NIVEL"), grupo.text("CURSO"),
-                 grupo.text("GRUPO"), cortado(abrevGestion, kAnchoCasig));
+    Par& p = par(grupo.text(grupo_.TURNO), grupo.text(grupo_.NIVEL), grupo.text(grupo_.CURSO),
+                 grupo.text(grupo_.GRUPO), cortado(abrevGestion, kAnchoCasig));
     if (p.colocadas++ == 0) p.primeraFilaSoluc = filaSoluc;
   } catch (const ErrorTabla& e) {
     fallo_ = e.what();
@@ -67,9 +81,9 @@ void ComprobacionAsigt::comprobar(DbfTable& asigt, Informe& informe) {
   if (fallo_.empty()) {
     try {
       for (asigt.first(); !asigt.eof(); asigt.next()) {
-        Par& p = par(asigt.text("TURNO"), asigt.text("NIVEL"), asigt.text("CURSO"),
-                     asigt.text("GRUPO"), asigt.text("CASIG"));
-        p.pedidas += static_cast<long>(std::ceil(asigt.real("HORAS")));
+        Par& p = par(asigt.text(asigt_.TURNO), asigt.text(asigt_.NIVEL), asigt.text(asigt_.CURSO),
+                     asigt.text(asigt_.GRUPO), asigt.text(CASIG_));
+        p.pedidas += static_cast<long>(std::ceil(asigt.real(HORAS_)));
         if (!p.enAsigt) p.primeraFilaAsigt = static_cast<int>(asigt.recordNumber());
         p.enAsigt = true;
       }

@@ -9,13 +9,16 @@
 #include <vector>
 
 #include "base/informe.h"
+#include "formats/tabla_dbase.h"
 
 namespace tov {
 
-class DbfTable;
-
 class ComprobacionAsigt {
  public:
+  // Finds the fields of both tables that the check reads; a table without them loses the
+  // check (a notice at comprobar), never the export.
+  ComprobacionAsigt(const DbfTable& grupost, const DbfTable& asigt);
+
   // One written lesson: `grupo` stands on its GRUPOST row; `abrevGestion` is the subject's
   // ABREV_GESTION from ASIGNOMT; `filaSoluc` its row in SOLUC.
   void colocar(const DbfTable& grupo, std::string_view abrevGestion, int filaSoluc);
@@ -36,6 +39,13 @@ class ComprobacionAsigt {
   };
   Par& par(const std::string& turno, const std::string& nivel, const std::string& curso,
            const std::string& grupo, const std::string& asig);
+
+  struct Campos {
+    DbfField TURNO, NIVEL, CURSO, GRUPO;
+  };
+  Campos grupo_;
+  Campos asigt_;
+  DbfField CASIG_, HORAS_;  // of ASIGT
 
   std::vector<Par> pares_;  // first-seen order, so the report reads in table order
   std::unordered_map<std::string, std::size_t> indice_;

@@ -24,17 +24,17 @@ constexpr const char* kSolucion = "SOLUC.DBF";
 // The seven tables of the run, opened exclusively in this order (members are initialised
 // in declaration order); the ones already open close again if a later one fails.
 struct TablasSolucion {
-  explicit TablasSolucion(const fs::path& c)
-      : SOLUC(abrir(c, "SOLUC")),
-        GRUPOST(abrir(c, "GRUPOST")),
-        PROFT(abrir(c, "PROFT")),
-        AULAT(abrir(c, "AULAT")),
-        ASIGNOMT(abrir(c, "ASIGNOMT")),
-        DIASHORAST(abrir(c, "DIASHORAST")),
-        ASIGT(abrir(c, "ASIGT")) {}
+  TablasSolucion(const fs::path& c, SistemaArchivos& a)
+      : SOLUC(abrir(c, "SOLUC", a)),
+        GRUPOST(abrir(c, "GRUPOST", a)),
+        PROFT(abrir(c, "PROFT", a)),
+        AULAT(abrir(c, "AULAT", a)),
+        ASIGNOMT(abrir(c, "ASIGNOMT", a)),
+        DIASHORAST(abrir(c, "DIASHORAST", a)),
+        ASIGT(abrir(c, "ASIGT", a)) {}
 
-  static DbfTable abrir(const fs::path& carpeta, const char* nombre) {
-    return DbfTable::open(carpeta, nombre, Access::Exclusive);
+  static DbfTable abrir(const fs::path& carpeta, const char* nombre, SistemaArchivos& archivos) {
+    return DbfTable::open(carpeta, nombre, Access::Exclusive, archivos);
   }
 
   void cerrar() {
@@ -68,18 +68,46 @@ std::string letraDia(long long dia) {
 
 std::string citado(const std::string& valor1252) { return "'" + windows1252ToUtf8(valor1252) + "'"; }
 
+// The fields the export reads, resolved once when the tables are open.
+struct CamposSolucion {
+  explicit CamposSolucion(const TablasSolucion& t)
+      : ASIG(t.SOLUC.field("ASIG")),
+        TAREA(t.SOLUC.field("TAREA")),
+        DIA(t.SOLUC.field("DIA")),
+        HORA(t.SOLUC.field("HORA")),
+        CODGRUPO(t.SOLUC.field("CODGRUPO")),
+        PROF(t.SOLUC.field("PROF")),
+        AULA(t.SOLUC.field("AULA")),
+        grupoABREV(t.GRUPOST.field("ABREV")),
+        materiaCOD(t.ASIGNOMT.field("COD")),
+        materiaABREV_GESTION(t.ASIGNOMT.field("ABREV_GESTION")),
+        profesorABREV(t.PROFT.field("ABREV")),
+        aulaABREV(t.AULAT.field("ABREV")),
+        aulaABREV_GESTION(t.AULAT.field("ABREV_GESTION")),
+        DIHO(t.DIASHORAST.field("DIHO")),
+        HORADESDE(t.DIASHORAST.field("HORADESDE")),
+        HORAHASTA(t.DIASHORAST.field("HORAHASTA")) {}
+
+  DbfField ASIG, TAREA, DIA, HORA, CODGRUPO, PROF, AULA;  // SOLUC
+  DbfField grupoABREV;
+  DbfField materiaCOD, materiaABREV_GESTION;
+  DbfField profesorABREV;
+  DbfField aulaABREV, aulaABREV_GESTION;
+  DbfField DIHO, HORADESDE, HORAHASTA;  // DIASHORAST
+};
+
 class Exportacion {
  public:
   Exportacion(TablasSolucion& t, DocumentoHorario& doc, Informe& informe)
-      : t_(t), doc_(doc), informe_(informe) {}
+      : t_(t), c_(t), doc_(doc), informe_(informe), comprobacion_(t.GRUPOST, t.ASIGT) {}
 
   long recorrer(Pasada pasada) {
     long leidas = 0, escritas = 0;
     DbfTable& s = t_.SOLUC;
     for (s.first(); !s.eof(); s.next()) {
       ++leidas;
-      const std::string asig = s.text("ASIG");
-      const std::string tarea = s.text("TAREA");
+      const std::string asig = s.text(c_.ASIG);
+      const std::string tarea = s.text(c_.TAREA);
       // Exact comparison: "Mat" and "MAT" make a lesson, not a task.
       if ((asig == tarea) != (pasada == Pasada::Tareas)) continue;
       if (tratar(pasada, asig, tarea)) ++escritas;
@@ -97,8 +125,8 @@ class Exportacion {
     DbfTable& s = t_.SOLUC;
     fila_ = static_cast<int>(s.recordNumber());
     clase_ = pasada == Pasada::Clases;
-    const long long dia = s.integer("DIA");
-    const double hora = s.real("HORA");
+    const long long dia = s.integer(c_.DIA);
+    const double hora = s.real(c_.HORA);
     if (dia == 0) return descartar("su DIA es 0");
     if (hora == 0) return descartar("su HORA es 0");
 
@@ -107,45 +135,45 @@ class Exportacion {
     a.dia = letraDia(dia);
 
     if (clase_) {
-      const std::string grupo = s.text("CODGRUPO");
-      if (!t_.GRUPOST.locate("ABREV", grupo))
+      const std::string grupo = s.text(c_.CODGRUPO);
+      if (!t_.GRUPOST.locate(c_.grupoABREV, grupo))
         return descartar("el grupo " + citado(grupo) + " no está en GRUPOST");
-      a.codigoGrupo = t_.GRUPOST.text("ABREV");
+      a.codigoGrupo = t_.GRUPOST.text(c_.grupoABREV);
     }
-    if (!t_.ASIGNOMT.locate("COD", asig))
+    if (!t_.ASIGNOMT.locate(c_.materiaCOD, asig))
       return descartar((clase_ ? "la materia " : "la actividad ") + citado(asig) +
                        " no está en ASIGNOMT");
-    if (clase_) a.codigoMateria = t_.ASIGNOMT.text("ABREV_GESTION");
+    if (clase_) a.codigoMateria = t_.ASIGNOMT.text(c_.materiaABREV_GESTION);
 
     // Notices for empty codes wait until the row is known to be written.
     std::vector<Aviso> vacios;
-    const std::string prof = s.text("PROF");
-    if (t_.PROFT.locate("ABREV", prof))
-      a.codigoProfesor = t_.PROFT.text("ABREV");
+    const std::string prof = s.text(c_.PROF);
+    if (t_.PROFT.locate(c_.profesorABREV, prof))
+      a.codigoProfesor = t_.PROFT.text(c_.profesorABREV);
     else
       vacios.push_back({"profesor_vacio", codigoVacio("codigoProfesor", "el profesor", prof, "PROFT"),
                         fila_});
-    const std::string aula = s.text("AULA");
-    if (t_.AULAT.locate("ABREV", aula))
-      a.codigoAula = t_.AULAT.text("ABREV_GESTION");
+    const std::string aula = s.text(c_.AULA);
+    if (t_.AULAT.locate(c_.aulaABREV, aula))
+      a.codigoAula = t_.AULAT.text(c_.aulaABREV_GESTION);
     else
       vacios.push_back({"aula_vacia", codigoVacio("codigoAula", "el aula", aula, "AULAT"), fila_});
 
-    const std::string diaTexto = s.text("DIA");
-    const std::string horaTexto = s.text("HORA");
+    const std::string diaTexto = s.text(c_.DIA);
+    const std::string horaTexto = s.text(c_.HORA);
     const std::string clave =
         std::string(trimControl(std::string_view(diaTexto))) +
         std::string(trimControl(std::string_view(horaTexto)));
-    if (!t_.DIASHORAST.locate("DIHO", clave))
+    if (!t_.DIASHORAST.locate(c_.DIHO, clave))
       return descartar("la sesión " + citado(clave) + " (DIA " + citado(diaTexto) + ", HORA " +
                        citado(horaTexto) + ") no está en DIASHORAST");
-    a.HoraInicio = t_.DIASHORAST.text("HORADESDE");
-    a.HoraFin = t_.DIASHORAST.text("HORAHASTA");
+    a.HoraInicio = t_.DIASHORAST.text(c_.HORADESDE);
+    a.HoraFin = t_.DIASHORAST.text(c_.HORAHASTA);
 
-    if (!clase_) a.codigoGrupo = s.text("CODGRUPO");  // tasks keep the host's group code
+    if (!clase_) a.codigoGrupo = s.text(c_.CODGRUPO);  // tasks keep the host's group code
     doc_.agregarActividad(a);
     for (Aviso& v : vacios) informe_.avisar(std::move(v.tipo), std::move(v.mensaje), v.linea);
-    if (clase_) comprobacion_.colocar(t_.GRUPOST, t_.ASIGNOMT.text("ABREV_GESTION"), fila_);
+    if (clase_) comprobacion_.colocar(t_.GRUPOST, t_.ASIGNOMT.text(c_.materiaABREV_GESTION), fila_);
     return true;
   }
 
@@ -167,6 +195,7 @@ class Exportacion {
   }
 
   TablasSolucion& t_;
+  const CamposSolucion c_;
   DocumentoHorario& doc_;
   Informe& informe_;
   ComprobacionAsigt comprobacion_;
@@ -203,7 +232,7 @@ Informe exportarSolucion(const fs::path& xml, const fs::path& carpeta, SistemaAr
   // here must be one consistent set.
   Informe informe;
   recuperarCarpetaTrabajo(carpeta, archivos, informe);
-  TablasSolucion tablas(carpeta);
+  TablasSolucion tablas(carpeta, archivos);
   // The new document keeps only the root's attributes and what lies outside the root.
   DocumentoHorario documento(XmlDocument::load(xml, XmlDocument::Keep::RootAndOutside),
                              fechaExportacionAhora());

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/sistema_archivos.h"
 #include "formats/tabla_dbase.h"
 #include "formats/windows1252.h"
 
@@ -16,7 +17,7 @@ using Fila = std::vector<std::string>;
 // blank numbers as "").
 inline std::vector<Fila> filasDe(const std::filesystem::path& carpeta, std::string_view tabla,
                                  const std::vector<std::string>& campos) {
-  DbfTable t = DbfTable::open(carpeta, tabla, Access::Shared);
+  DbfTable t = DbfTable::open(carpeta, tabla, Access::Shared, SistemaArchivos::real());
   std::vector<Fila> filas;
   for (t.first(); !t.eof(); t.next()) {
     Fila f;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "apoyo/carpeta_temporal.h"
+#include "base/sistema_archivos.h"
 #include "formats/tabla_dbase.h"
 #include "formats/tabla_disenos.h"
 
@@ -30,8 +31,10 @@ inline void escribirSoluc(const std::filesystem::path& trabajo, const std::vecto
                     numeros ? FieldDef{"HORA", FieldType::Float} : FieldDef{"HORA", FieldType::Text, 3},
                     {"CODGRUPO", FieldType::Text, 6},
                     {"PROF", FieldType::Text, 4},
-                    {"AULA", FieldType::Text, 4}});
-  DbfTable t = DbfTable::open(trabajo, "SOLUC", Access::Shared);
+                    {"AULA", FieldType::Text, 4}},
+                   {},
+                   SistemaArchivos::real());
+  DbfTable t = DbfTable::open(trabajo, "SOLUC", Access::Shared, SistemaArchivos::real());
   for (const auto& f : filas) {
     t.append();
     t.setText("ASIG", f.ASIG);
@@ -102,8 +105,8 @@ class MundoSolucion {
     double HORAS;
   };
   void asigt(const std::vector<FilaAsigt>& filas) {
-    DbfTable::create(trabajo, "ASIGT", disenos::ASIGT);
-    DbfTable t = DbfTable::open(trabajo, "ASIGT", Access::Shared);
+    DbfTable::create(trabajo, "ASIGT", disenos::ASIGT, {}, SistemaArchivos::real());
+    DbfTable t = DbfTable::open(trabajo, "ASIGT", Access::Shared, SistemaArchivos::real());
     for (const auto& f : filas) {
       t.append();
       t.setText("CASIG", f.CASIG);
@@ -139,8 +142,8 @@ class MundoSolucion {
  private:
   void tabla(const std::string& nombre, const std::vector<FieldDef>& campos,
              const std::vector<std::vector<std::pair<std::string, std::string>>>& filas) {
-    DbfTable::create(trabajo, nombre, campos);
-    DbfTable t = DbfTable::open(trabajo, nombre, Access::Shared);
+    DbfTable::create(trabajo, nombre, campos, {}, SistemaArchivos::real());
+    DbfTable t = DbfTable::open(trabajo, nombre, Access::Shared, SistemaArchivos::real());
     for (const auto& fila : filas) {
       t.append();
       for (const auto& [campo, valor] : fila) t.setText(campo, valor);

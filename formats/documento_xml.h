@@ -82,6 +82,9 @@ class XmlDocument {
   // empty. Throws ErrorXml naming the file when the document cannot be written in its
   // encoding.
   std::string serialize(std::string_view containerContent = {}) const;
+  // The same, built in the content's own buffer when it has room for the rest of the
+  // document, so that a large content is not copied a second time.
+  std::string serializeAround(std::string containerContent) const;
 
  private:
   friend _xmlDoc* rawDocument(const XmlDocument& document);
@@ -91,6 +94,8 @@ class XmlDocument {
   struct AttributeStore;  // where a load of elements keeps their attributes
   XmlDocument(std::unique_ptr<_xmlDoc, Free> doc, std::filesystem::path file,
               std::unique_ptr<AttributeStore> attributes);
+  // serialize, in `buffer` (which holds `content`) when it is given and has room.
+  std::string write(std::string_view content, std::string* buffer) const;
   // Declared before the tree, so that it outlives the elements that point into it.
   std::unique_ptr<AttributeStore> attributes_;
   std::unique_ptr<_xmlDoc, Free> doc_;

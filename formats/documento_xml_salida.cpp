@@ -121,6 +121,14 @@ void XmlDocument::replaceRoot(std::string_view rootName, std::span<const Attribu
 }
 
 std::string XmlDocument::serialize(std::string_view containerContent) const {
+  return write(containerContent, nullptr);
+}
+
+std::string XmlDocument::serializeAround(std::string containerContent) const {
+  return write(containerContent, &containerContent);
+}
+
+std::string XmlDocument::write(std::string_view content, std::string* buffer) const {
   xmlDocPtr doc = doc_.get();
   if (!doc) throw std::logic_error("serialize: no document");
   const char* encoding = doc->encoding ? reinterpret_cast<const char*>(doc->encoding) : kDefaultEncoding;
@@ -137,7 +145,7 @@ std::string XmlDocument::serialize(std::string_view containerContent) const {
   if (!memory) throw cannot();
   std::unique_ptr<xmlChar, void (*)(void*)> dump(memory, xmlFree);
   const std::string_view dumped(reinterpret_cast<const char*>(memory), static_cast<std::size_t>(size));
-  if (containerContent.empty()) return std::string(dumped);
+  if (content.empty()) return std::string(dumped);
   if (!container_) throw std::logic_error("serialize: content without a container");
 
   // The new root is the last node, and the container its last element: the dump ends with
@@ -152,20 +160,26 @@ std::string XmlDocument::serialize(std::string_view containerContent) const {
     return bytes;
   };
   const std::string emptyEnd = encoded("<" + container + "/>" + kRootEnd + "</" + root + ">\n");
-  const std::string open = encoded("<" + container + ">");
   const std::string close =
       encoded(kContainerIndent + ("</" + container + ">") + kRootEnd + "</" + root + ">\n");
   if (emptyEnd.empty() || dumped.size() < emptyEnd.size() || !dumped.ends_with(emptyEnd))
     throw cannot();
+  std::string before(dumped.substr(0, dumped.size() - emptyEnd.size()));
+  before += encoded("<" + container + ">");
 
-  const std::string_view head = dumped.substr(0, dumped.size() - emptyEnd.size());
-  std::string bytes;
   // Right for UTF-8 and the one-byte encodings; others grow as they need.
-  bytes.reserve(head.size() + open.size() + containerContent.size() + close.size());
-  bytes += head;
-  bytes += open;
-  if (utf8) bytes += containerContent;
-  else if (!appendEncoded(bytes, encoding, containerContent)) throw cannot();
+  const std::size_t total = before.size() + content.size() + close.size();
+  if (utf8 && buffer && buffer->capacity() >= total) {
+    // The content stays where it is: only the rest of the document moves in around it.
+    buffer->insert(0, before);
+    *buffer += close;
+    return std::move(*buffer);
+  }
+  std::string bytes;
+  bytes.reserve(total);
+  bytes += before;
+  if (utf8) bytes += content;
+  else if (!appendEncoded(bytes, encoding, content)) throw cannot();
   bytes += close;
   return bytes;
 }

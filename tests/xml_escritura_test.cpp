@@ -37,6 +37,12 @@ TEST_P(Escritura, ReplacesTheRootAndPutsTheContentInTheContainer) {
     EXPECT_EQ(doc.serialize(c.contenido), c.salida);
     // Writing does not change the document: a second write gives the same bytes.
     EXPECT_EQ(doc.serialize(c.contenido), c.salida);
+    // Built in the content's own buffer, with room for the rest or without.
+    for (std::size_t holgura : {std::size_t{0}, std::size_t{4096}}) {
+      std::string contenido = c.contenido;
+      contenido.reserve(contenido.size() + holgura);
+      EXPECT_EQ(doc.serializeAround(std::move(contenido)), c.salida) << holgura;
+    }
     // The new root is read like a loaded one.
     EXPECT_EQ(doc.root().name(), "Centro");
     EXPECT_EQ(doc.root().attribute("Nombre"), "Pe\xF1" "a");

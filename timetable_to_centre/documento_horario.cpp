@@ -109,9 +109,11 @@ DocumentoHorario::DocumentoHorario(XmlDocument cargado, std::string_view fechaEx
 }
 
 void DocumentoHorario::reservar(std::size_t actividades) {
-  // A typical actividad line, so that a large timetable grows in place.
+  // A typical actividad line, so that a large timetable grows in place; and room for the rest
+  // of the document, which the last write puts around the lines in the same buffer.
   constexpr std::size_t kBytesPorActividad = 192;
-  lineas_.reserve(actividades * kBytesPorActividad);
+  constexpr std::size_t kResto = 64 * 1024;
+  lineas_.reserve(actividades * kBytesPorActividad + kResto);
 }
 
 void DocumentoHorario::agregarActividad(const Actividad& a) {
@@ -136,10 +138,16 @@ void DocumentoHorario::agregarActividad(const Actividad& a) {
 
 std::string DocumentoHorario::serializar() const { return doc_.serialize(lineas_); }
 
-void DocumentoHorario::guardar(const fs::path& destino, SistemaArchivos& archivos) const {
+void DocumentoHorario::guardar(const fs::path& destino, SistemaArchivos& archivos) const& {
   fs::path temporal = destino;
   temporal += sufijoTemporal();
   archivos.guardarAtomico(destino, temporal, serializar());
+}
+
+void DocumentoHorario::guardar(const fs::path& destino, SistemaArchivos& archivos) && {
+  fs::path temporal = destino;
+  temporal += sufijoTemporal();
+  archivos.guardarAtomico(destino, temporal, doc_.serializeAround(std::move(lineas_)));
 }
 
 }  // namespace tov

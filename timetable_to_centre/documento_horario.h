@@ -64,7 +64,10 @@ class DocumentoHorario {
 
   // Writes a temporary file beside `destino` and renames it over `destino`: a failure
   // leaves an existing file as it was and no temporary file behind.
-  void guardar(const std::filesystem::path& destino, SistemaArchivos& archivos) const;
+  void guardar(const std::filesystem::path& destino, SistemaArchivos& archivos) const&;
+  // The same for a run's last write: the actividad lines become the file in their own
+  // buffer, without a second copy; the document is spent.
+  void guardar(const std::filesystem::path& destino, SistemaArchivos& archivos) &&;
 
  private:
   XmlDocument doc_;

@@ -8,7 +8,7 @@ void GenerarMaterias(Contexto& ctx);        // ASIGNOMT, subjects
 void GenerarTiposActividad(Contexto& ctx);  // ASIGNOMT, activity types appended
 void GenerarProfesores(Contexto& ctx);      // PROFT
 void GenerarAulas(Contexto& ctx);           // AULAT
-void GenerarGrupos(Contexto& ctx);          // GRUPOST (removes CURSOST)
+void GenerarGrupos(Contexto& ctx);          // GRUPOST
 void GenerarSesiones(Contexto& ctx);        // DIASHORAST, COUNTSES; sets Duracion1..3
 void GenerarMateriasGrupo(Contexto& ctx);   // ASIGT
 

@@ -54,9 +54,6 @@ class Tutores {
 }  // namespace
 
 void GenerarGrupos(Contexto& ctx) {
-  // The host's course table is built from GRUPOST; an old one would disagree with it.
-  ctx.archivos.eliminar(ctx.carpeta / "CURSOST.DBF");
-  ctx.archivos.eliminar(ctx.carpeta / "CURSOST.MDX");
   DbfTable::create(ctx.carpeta, kTabla, disenos::GRUPOST, {}, ctx.archivos);
   CodigosUsados usados;
   CodigosAlmacenados almacenados;

@@ -17,8 +17,10 @@
 #include <new>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 #include "base/errores.h"
+#include "formats/documento_xml_crudo.h"
 #include "formats/windows1252.h"
 
 namespace tov {
@@ -448,9 +450,23 @@ struct XmlDocument::AttributeStore {
 XmlDocument::XmlDocument(std::unique_ptr<_xmlDoc, Free> doc, fs::path file,
                          std::unique_ptr<AttributeStore> attributes)
     : attributes_(std::move(attributes)), doc_(std::move(doc)), file_(std::move(file)) {}
-XmlDocument::XmlDocument(XmlDocument&&) noexcept = default;
-XmlDocument& XmlDocument::operator=(XmlDocument&&) noexcept = default;
+XmlDocument::XmlDocument(XmlDocument&& other) noexcept
+    : attributes_(std::move(other.attributes_)),
+      doc_(std::move(other.doc_)),
+      file_(std::move(other.file_)),
+      container_(std::exchange(other.container_, nullptr)) {}
+XmlDocument& XmlDocument::operator=(XmlDocument&& other) noexcept {
+  // The tree first: its elements point into the attributes.
+  doc_ = std::move(other.doc_);
+  attributes_ = std::move(other.attributes_);
+  file_ = std::move(other.file_);
+  container_ = std::exchange(other.container_, nullptr);
+  return *this;
+}
 XmlDocument::~XmlDocument() = default;
+
+_xmlDoc* rawDocument(const XmlDocument& document) { return document.doc_.get(); }
+_xmlNode* rawNode(const XmlNode& node) { return node.node_; }
 
 XmlDocument XmlDocument::load(const fs::path& file, Keep keep) {
   const std::string name = displayName(file);

@@ -1,9 +1,12 @@
 // The centre document: a small RAII layer over libxml2 that offers what the readers need:
-// load, select by absolute path, attributes, parent, line. No network, no external
-// entities, no DTD loading.
+// load, select by absolute path, attributes, parent, line; and what the writer of the result
+// needs: replace the root, serialise. No network, no external entities, no DTD loading.
+// libxml2 itself stays behind this layer (formats/documento_xml_crudo.h is for formats/ and
+// for the tests that compare with libxml2).
 #pragma once
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,9 +33,8 @@ class XmlNode {
   // and are appended to *lost when given.
   std::string attribute(std::string_view name, std::u16string* lost = nullptr) const;
 
-  _xmlNode* raw() const { return node_; }
-
  private:
+  friend _xmlNode* rawNode(const XmlNode& node);
   _xmlNode* node_ = nullptr;
 };
 
@@ -59,19 +61,46 @@ class XmlDocument {
   XmlNode root() const;
   const std::filesystem::path& file() const { return file_; }
 
-  _xmlDoc* raw() const { return doc_.get(); }
+  // An attribute of a new element, in UTF-8; the value is plain text, escaped when written.
+  struct Attribute {
+    std::string_view name;
+    std::string_view value;
+  };
+
+  // Replaces the root element, with everything inside it, by a new element `rootName` with
+  // these attributes, in order, holding one empty element `containerName` on a line of its
+  // own indented by two blanks. The nodes outside the old root stay; the new root follows
+  // them all.
+  void replaceRoot(std::string_view rootName, std::span<const Attribute> attributes,
+                   std::string_view containerName);
+
+  // The whole document in the encoding its declaration names (UTF-8 with a declaration when
+  // it had none). `containerContent`, UTF-8 markup already serialised as libxml2 would write
+  // it, goes inside the container that replaceRoot made, followed by the line break and
+  // indentation of the container's closing tag; it is encoded like the rest, a character the
+  // encoding lacks written as a character reference. Empty content leaves the container
+  // empty. Throws ErrorXml naming the file when the document cannot be written in its
+  // encoding.
+  std::string serialize(std::string_view containerContent = {}) const;
+  // The same, built in the content's own buffer when it has room for the rest of the
+  // document, so that a large content is not copied a second time.
+  std::string serializeAround(std::string containerContent) const;
 
  private:
+  friend _xmlDoc* rawDocument(const XmlDocument& document);
   struct Free {
     void operator()(_xmlDoc* d) const;
   };
   struct AttributeStore;  // where a load of elements keeps their attributes
   XmlDocument(std::unique_ptr<_xmlDoc, Free> doc, std::filesystem::path file,
               std::unique_ptr<AttributeStore> attributes);
+  // serialize, in `buffer` (which holds `content`) when it is given and has room.
+  std::string write(std::string_view content, std::string* buffer) const;
   // Declared before the tree, so that it outlives the elements that point into it.
   std::unique_ptr<AttributeStore> attributes_;
   std::unique_ptr<_xmlDoc, Free> doc_;
   std::filesystem::path file_;
+  _xmlNode* container_ = nullptr;  // the element replaceRoot made, inside the new root
 };
 
 }  // namespace tov

@@ -19,6 +19,7 @@
 #include "base/plataforma.h"
 #include "base/sistema_archivos.h"
 #include "formats/documento_xml.h"
+#include "formats/documento_xml_crudo.h"
 #include "centre_to_timetable/codigos_cortos.h"
 #include "centre_to_timetable/conversion.h"
 #include "timetable_to_centre/exportacion_solucion.h"
@@ -75,7 +76,7 @@ inline std::string compararCargas(const std::filesystem::path& xml) {
     return "las cargas fallan distinto: '" + errorCompleta + "' y '" + errorElementos + "'";
   if (!completa) return "";
   std::vector<std::pair<xmlNodePtr, xmlNodePtr>> pendientes{
-      {completa->root().raw(), elementos->root().raw()}};
+      {rawNode(completa->root()), rawNode(elementos->root())}};
   while (!pendientes.empty()) {
     const auto [a, b] = pendientes.back();
     pendientes.pop_back();

@@ -1,5 +1,5 @@
 // GRUPOST: groups' short codes (unique in the table), the course of study in the
-// description, tutors checked against PROFT, and the host's CURSOST removed.
+// description, tutors checked against PROFT.
 #include <gtest/gtest.h>
 
 #include "base/errores.h"
@@ -9,7 +9,6 @@
 #include "apoyo/filas_tabla.h"
 #include "centre_to_timetable/generadores.h"
 
-namespace fs = std::filesystem;
 using namespace tov;
 using namespace tov::prueba;
 
@@ -155,18 +154,6 @@ INSTANTIATE_TEST_SUITE_P(
                   {}},
         CasoGrupo{"SinGrupos", "<Grupos/>", {}, {}}),
     [](const auto& info) { return std::string(info.param.nombre); });
-
-TEST(Grupos, RemovesTheHostsCourseTable) {
-  EntornoGenerador e(kProfesores + grupos({"A", "B"}));
-  escribirArchivo(e.carpeta / "CURSOST.DBF", "tabla de cursos del anfitrión");
-  escribirArchivo(e.carpeta / "CURSOST.MDX", "su índice");
-  escribirArchivo(e.carpeta / "GRUPOST.MDX", "índice viejo");
-  generarGrupos(e);
-  EXPECT_FALSE(fs::exists(e.carpeta / "CURSOST.DBF"));
-  EXPECT_FALSE(fs::exists(e.carpeta / "CURSOST.MDX"));
-  EXPECT_FALSE(fs::exists(e.carpeta / "GRUPOST.MDX"));
-  EXPECT_TRUE(fs::exists(e.carpeta / "GRUPOST.DBF"));
-}
 
 TEST(Grupos, ClosesBothTablesAndNeedsTheTeachers) {
   EntornoGenerador e(kProfesores + grupos({"A", "B"}));

@@ -10,6 +10,7 @@
 #include "base/errores.h"
 #include "apoyo/carpeta_temporal.h"
 #include "formats/documento_xml.h"
+#include "formats/documento_xml_crudo.h"
 #include "formats/windows1252.h"
 
 using namespace tov;
@@ -51,7 +52,7 @@ bool sobraAlgo(xmlNodePtr nodo, Keep keep) {
 // reader sees them.
 std::string elementos(const XmlDocument& doc, Keep keep) {
   std::string texto;
-  std::vector<xmlNodePtr> pendientes{xmlDocGetRootElement(doc.raw())};
+  std::vector<xmlNodePtr> pendientes{xmlDocGetRootElement(rawDocument(doc))};
   while (!pendientes.empty()) {
     xmlNodePtr nodo = pendientes.back();
     pendientes.pop_back();
@@ -74,10 +75,10 @@ std::string elementos(const XmlDocument& doc, Keep keep) {
 
 // The document as libxml2 writes it once cut down to what the given load keeps.
 std::string recortado(const XmlDocument& doc, Keep keep) {
-  quitarInterior(xmlDocGetRootElement(doc.raw()), keep);
+  quitarInterior(xmlDocGetRootElement(rawDocument(doc)), keep);
   xmlChar* memoria = nullptr;
   int tamano = 0;
-  xmlDocDumpMemory(doc.raw(), &memoria, &tamano);
+  xmlDocDumpMemory(rawDocument(doc), &memoria, &tamano);
   std::string texto(reinterpret_cast<const char*>(memoria), static_cast<std::size_t>(tamano));
   xmlFree(memoria);
   return texto;
@@ -90,7 +91,7 @@ std::string resultado(const std::string& xml, Keep keep, Keep como) {
   escribirArchivo(tmp / "centro.xml", xml);
   try {
     const XmlDocument doc = XmlDocument::load(tmp / "centro.xml", keep);
-    if (keep != Keep::Everything && sobraAlgo(xmlDocGetRootElement(doc.raw()), keep))
+    if (keep != Keep::Everything && sobraAlgo(xmlDocGetRootElement(rawDocument(doc)), keep))
       return "la carga construyó de más";
     const std::string lista = elementos(doc, como);  // before the tree is cut down
     return lista + recortado(doc, como);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "apoyo/carpeta_temporal.h"
+#include "formats/documento_xml_crudo.h"
 #include "formats/windows1252.h"
 
 using namespace tov;
@@ -52,7 +53,7 @@ TEST_F(LecturaXml, SoloLosElementosDeLaRutaExactaYEnOrdenDelDocumento) {
 
   const auto raiz = doc.selectNodes("/Centro");
   ASSERT_EQ(raiz.size(), 1u);
-  EXPECT_EQ(raiz[0].raw(), doc.root().raw());
+  EXPECT_EQ(rawNode(raiz[0]), rawNode(doc.root()));
   EXPECT_FALSE(doc.root().parent().valid());
   EXPECT_THROW(doc.selectNodes("Centro/Materias"), std::invalid_argument);
 }

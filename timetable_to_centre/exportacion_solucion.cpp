@@ -244,7 +244,7 @@ Informe exportarSolucion(const fs::path& xml, const fs::path& carpeta, SistemaAr
   exportacion.comprobacion().comprobar(tablas.ASIGT, informe);
   tablas.cerrar();
 
-  documento.guardar(salida, archivos);
+  std::move(documento).guardar(salida, archivos);
   informe.filas("SOLUC leída", exportacion.leidas());
   informe.filas("actividad (clases)", clases);
   informe.filas("actividad (tareas)", tareas);

@@ -1,5 +1,6 @@
 // A builder's world for one test: an inline centre document loaded from a temporary
-// folder, empty catalogue lists and report, and the same folder for the tables.
+// folder as the run loads it (elements only), empty catalogue lists and report, and the same
+// folder for the tables.
 #pragma once
 #include <memory>
 #include <string>
@@ -33,7 +34,7 @@ class EntornoGenerador {
  private:
   static XmlDocument cargar(const CarpetaTemporal& c, const std::string& xml) {
     escribirArchivo(c / "centro.xml", xml);
-    return XmlDocument::load(c / "centro.xml");
+    return XmlDocument::load(c / "centro.xml", XmlDocument::Keep::Elements);
   }
 };
 

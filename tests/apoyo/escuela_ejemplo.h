@@ -1,5 +1,6 @@
-// The test school (tests/datos/ies_ejemplo.xml) loaded for the builders, with empty lists
-// and a temporary folder for the tables.
+// The test school (tests/datos/ies_ejemplo.xml) loaded for the builders as the run loads it
+// (elements only, attributes kept compactly), with empty lists and a temporary folder for the
+// tables.
 #pragma once
 #include <string>
 #include <vector>
@@ -14,7 +15,8 @@ namespace tov::prueba {
 
 struct EscuelaEjemplo {
   CarpetaTemporal carpeta;
-  XmlDocument doc = XmlDocument::load(std::string(TOV_DATOS) + "/ies_ejemplo.xml");
+  XmlDocument doc =
+      XmlDocument::load(std::string(TOV_DATOS) + "/ies_ejemplo.xml", XmlDocument::Keep::Elements);
   ListaCatalogo codigos;
   ListaCatalogo nombres;
   std::vector<std::string> plantillas;

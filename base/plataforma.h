@@ -99,9 +99,8 @@ std::filesystem::path userStateFolder();
 
 // Broken-down local time.
 std::tm localTime(std::time_t t);
-// The user's regional short date and long time (on POSIX the LC_TIME formats D_FMT and
-// T_FMT of the environment), UTF-8.
-std::string userShortDate(std::time_t t);
-std::string userLongTime(std::time_t t);
+// "date time": the user's regional short date of `date` and long time of `time` (on POSIX
+// the LC_TIME formats D_FMT and T_FMT of the environment), UTF-8.
+std::string userDateTime(std::time_t date, std::time_t time);
 
 }  // namespace tov::os

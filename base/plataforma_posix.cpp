@@ -225,7 +225,9 @@ std::tm localTime(std::time_t t) {
   return tm;
 }
 
-std::string userShortDate(std::time_t t) { return LocaleUsuario().formatear(D_FMT, t); }
-std::string userLongTime(std::time_t t) { return LocaleUsuario().formatear(T_FMT, t); }
+std::string userDateTime(std::time_t date, std::time_t time) {
+  const LocaleUsuario usuario;
+  return usuario.formatear(D_FMT, date) + " " + usuario.formatear(T_FMT, time);
+}
 
 }  // namespace tov::os

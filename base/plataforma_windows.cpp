@@ -233,22 +233,16 @@ std::tm localTime(std::time_t t) {
   return tm;
 }
 
-std::string userShortDate(std::time_t t) {
-  const SYSTEMTIME st = sistema(t);
-  std::array<wchar_t, 128> texto{};
-  if (!GetDateFormatEx(LOCALE_NAME_USER_DEFAULT, DATE_SHORTDATE, &st, nullptr, texto.data(),
-                       static_cast<int>(texto.size()), nullptr))
+std::string userDateTime(std::time_t date, std::time_t time) {
+  const SYSTEMTIME d = sistema(date);
+  const SYSTEMTIME t = sistema(time);
+  std::array<wchar_t, 128> fecha{}, hora{};
+  if (!GetDateFormatEx(LOCALE_NAME_USER_DEFAULT, DATE_SHORTDATE, &d, nullptr, fecha.data(),
+                       static_cast<int>(fecha.size()), nullptr) ||
+      !GetTimeFormatEx(LOCALE_NAME_USER_DEFAULT, 0, &t, nullptr, hora.data(),
+                       static_cast<int>(hora.size())))
     return {};
-  return utf8(texto.data());
-}
-
-std::string userLongTime(std::time_t t) {
-  const SYSTEMTIME st = sistema(t);
-  std::array<wchar_t, 128> texto{};
-  if (!GetTimeFormatEx(LOCALE_NAME_USER_DEFAULT, 0, &st, nullptr, texto.data(),
-                       static_cast<int>(texto.size())))
-    return {};
-  return utf8(texto.data());
+  return utf8(fecha.data()) + " " + utf8(hora.data());
 }
 
 }  // namespace tov::os

@@ -66,7 +66,9 @@ std::string sufijoTemporal() {
 }  // namespace
 
 std::string fechaExportacion(std::time_t fecha, std::time_t hora) {
-  return os::userShortDate(fecha) + " " + os::userLongTime(hora);
+  std::string texto = os::userDateTime(fecha, hora);
+  if (texto.empty()) throw Error("No se puede dar formato a la fecha de exportación");
+  return texto;
 }
 
 std::string fechaExportacionAhora() {

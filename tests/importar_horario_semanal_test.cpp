@@ -2,6 +2,7 @@
 // session, placements outside the session grid, double placements and unmet loads.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -128,6 +129,8 @@ struct CasoRejillas {
   std::vector<int> fuera;  // SOLUC rows
 };
 
+void PrintTo(const CasoRejillas& c, std::ostream* os) { *os << c.nombre; }
+
 class Rejillas : public testing::TestWithParam<CasoRejillas> {};
 
 TEST_P(Rejillas, AreBuiltAsExpected) {
@@ -248,19 +251,18 @@ INSTANTIATE_TEST_SUITE_P(
             {},
             {9}},
         // The caller's word is kept: its session may be missing from the centre's grid only.
-        CasoRejillas{"ClaseQueElLlamanteDaPorFueraDeLaRejilla",
-                     semana(lunesYMartes(), {fueraDeRejilla(clase(11, 2, k0800, "2B", "", ""))}),
-                     {"grupo 2B: L M | 08:00-08:55 08:55-09:50",
-                      "grupo 2B M 08:00-08:55: clases 11[fuera]"},
-                     {},
-                     {11}},
+        CasoRejillas{
+            "ClaseQueElLlamanteDaPorFueraDeLaRejilla",
+            semana(lunesYMartes(), {fueraDeRejilla(clase(11, 2, k0800, "2B", "", ""))}),
+            {"grupo 2B: L M | 08:00-08:55 08:55-09:50", "grupo 2B M 08:00-08:55: clases 11[fuera]"},
+            {},
+            {11}},
         // Days the grid lacks are found even when the caller did not mark the lesson, and
         // come after the grid's days by number.
         CasoRejillas{"ClasesEnDiasQueLaRejillaNoTiene",
-                     semana(lunesYMartes(),
-                            {clase(5, 7, k0800, "1A", "", ""),
-                             clase(4, 6, k0800, "1A", "", ""),
-                             clase(3, 1, k0800, "1A", "", "")}),
+                     semana(lunesYMartes(), {clase(5, 7, k0800, "1A", "", ""),
+                                             clase(4, 6, k0800, "1A", "", ""),
+                                             clase(3, 1, k0800, "1A", "", "")}),
                      {"grupo 1A: L M S D | 08:00-08:55 08:55-09:50",
                       "grupo 1A L 08:00-08:55: clases 3",
                       "grupo 1A S 08:00-08:55: sin sesión; clases 4[fuera]",

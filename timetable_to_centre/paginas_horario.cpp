@@ -59,7 +59,7 @@ table.horario { width: 100%; border-collapse: collapse; table-layout: fixed; }
 table.lista { border-collapse: collapse; width: 100%; font-size: 9pt; }
 .lista th, .lista td { border: 1px solid #999; padding: 3px 6px; text-align: left; vertical-align: top; }
 .lista th { background: #e6e6e6; }
-.lista td.n { text-align: right; font-variant-numeric: tabular-nums; white-space: nowrap; }
+.lista td.n { width: 1%; text-align: right; font-variant-numeric: tabular-nums; white-space: nowrap; }
 .nota { font-size: 9pt; color: #333; }
 ul.enlaces { columns: 16em; padding-left: 18px; margin: 4px 0; }
 ul.enlaces li { break-inside: avoid; }
@@ -67,6 +67,7 @@ ul.enlaces li { break-inside: avoid; }
 @media print {
   body { background: #fff; padding: 0; }
   .nav, #filtro { display: none; }
+  h2, h3 { break-after: avoid; }
   .hoja { max-width: none; margin: 0; padding: 0; border: 0; box-shadow: none; }
   .rejilla { break-after: page; break-inside: avoid; content-visibility: visible; }
   .rejilla:last-of-type { break-after: auto; }

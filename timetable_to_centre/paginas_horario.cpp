@@ -1,0 +1,466 @@
+#include "timetable_to_centre/paginas_horario.h"
+
+#include <string>
+#include <utility>
+
+namespace tov {
+namespace {
+
+// Light greys only, patterns and words for every mark: the sheets go to black-and-white
+// printers and are read from a wall.
+constexpr const char* kEstilo = R"css(
+@page { size: A4 landscape; margin: 9mm; }
+* { box-sizing: border-box; }
+body { margin: 0; padding: 12px 20px 40px; background: #eceae4; color: #111;
+  font: 10pt/1.3 "DejaVu Sans", "Liberation Sans", Arial, sans-serif; }
+a { color: #0b3d91; }
+small { font-size: 7.5pt; color: #555; font-weight: normal; white-space: nowrap; }
+.nav { max-width: 1320px; margin: 0 auto 12px; font-size: 10pt; }
+.nav a { margin-right: 14px; }
+.hoja { background: #fff; max-width: 1320px; margin: 0 auto 24px; padding: 16px 22px 12px;
+  border: 1px solid #bbb; box-shadow: 0 1px 4px rgba(0,0,0,.15); }
+/* A large school's page holds thousands of grids: the browser lays out only those in view. */
+.rejilla { content-visibility: auto; contain-intrinsic-size: auto 620px; }
+.rejilla > header { display: flex; justify-content: space-between; align-items: flex-end;
+  gap: 24px; border-bottom: 3px solid #111; padding-bottom: 6px; margin-bottom: 10px; }
+.rejilla h2 { font-size: 21pt; margin: 0; line-height: 1.1; }
+.rejilla .quien { margin: 2px 0 0; font-size: 10pt; color: #333; letter-spacing: .03em; }
+.rejilla .centro { margin: 0; text-align: right; font-size: 9pt; color: #333; }
+.rejilla .centro b { font-size: 11pt; color: #111; }
+table.horario { width: 100%; border-collapse: collapse; table-layout: fixed; }
+.horario th, .horario td { border: 1px solid #555; padding: 4px 6px; vertical-align: top; }
+.horario thead th { background: #dcdcdc; font-size: 10.5pt; text-transform: uppercase;
+  letter-spacing: .06em; padding: 6px; border-bottom: 2px solid #111; }
+.horario thead th.hora, .horario tbody th { width: 68px; }
+.horario tbody th { background: #f2f2f2; text-align: center; vertical-align: middle;
+  font-size: 10pt; font-variant-numeric: tabular-nums; }
+.horario tbody th span { display: block; font-weight: normal; font-size: 8.5pt; color: #444; }
+.horario td { height: 62px; font-size: 9pt; line-height: 1.25; overflow-wrap: anywhere; }
+.horario td.ss { background: repeating-linear-gradient(135deg, #fff 0 5px, #e2e2e2 5px 7px);
+  vertical-align: middle; }
+.vacia { display: block; text-align: center; color: #444; font-size: 8pt; font-style: italic; }
+.horario td.cf { border: 4px double #000;
+  background: repeating-linear-gradient(45deg, #fff 0 6px, #e9e9e9 6px 8px); }
+.c, .t { margin: 0; }
+.c + .c, .c + .t, .t + .t { border-top: 1px dashed #777; margin-top: 4px; padding-top: 4px; }
+.c b, .t b { font-size: 10.5pt; }
+.t { border-left: 3px solid #777; padding-left: 5px; font-style: italic; }
+.marca { font-style: normal; font-size: 7pt; font-weight: bold; text-transform: uppercase;
+  border: 1px solid #333; border-radius: 2px; padding: 0 3px; margin-right: 3px; }
+.fr { outline: 2px dashed #000; outline-offset: 1px; }
+.aviso { display: block; font-weight: bold; font-size: 8pt; font-style: normal;
+  text-transform: uppercase; margin: 0 0 3px; }
+.faltan { margin: 8px 0 0; font-size: 9pt; }
+.pie { margin: 6px 0 0; font-size: 7.5pt; color: #555; display: flex; justify-content: space-between; }
+.portada h1 { font-size: 24pt; margin: 0 0 4px; }
+.portada p { margin: 0 0 4px; }
+.indice h2 { border-bottom: 2px solid #111; margin: 22px 0 8px; font-size: 15pt; }
+.indice h3 { margin: 16px 0 6px; font-size: 12pt; }
+table.lista { border-collapse: collapse; width: 100%; font-size: 9pt; }
+.lista th, .lista td { border: 1px solid #999; padding: 3px 6px; text-align: left; vertical-align: top; }
+.lista th { background: #e6e6e6; }
+.lista td.n { width: 1%; text-align: right; font-variant-numeric: tabular-nums; white-space: nowrap; }
+.nota { font-size: 9pt; color: #333; }
+ul.enlaces { columns: 16em; padding-left: 18px; margin: 4px 0; }
+ul.enlaces li { break-inside: avoid; }
+#filtro { font: inherit; padding: 4px 8px; width: 22em; max-width: 100%; }
+@media print {
+  body { background: #fff; padding: 0; }
+  .nav, #filtro { display: none; }
+  h2, h3 { break-after: avoid; }
+  .hoja { max-width: none; margin: 0; padding: 0; border: 0; box-shadow: none; }
+  .rejilla { break-after: page; break-inside: avoid; content-visibility: visible; }
+  .rejilla:last-of-type { break-after: auto; }
+  table.horario { height: 156mm; }
+  .horario tr { break-inside: avoid; }
+  .horario td { height: auto; padding: 3px 4px; font-size: 8pt; line-height: 1.18; }
+  .c b, .t b { font-size: 9pt; }
+  .densa .horario td { font-size: 7pt; padding: 2px 3px; }
+  .densa .c b, .densa .t b { font-size: 8pt; }
+  .densa h2 { font-size: 17pt; }
+  a { color: inherit; text-decoration: none; }
+  * { -webkit-print-color-adjust: exact; print-color-adjust: exact; }
+}
+)css";
+
+// Shows the index's link lists again filtered by what is typed, accents and case aside.
+constexpr const char* kFiltro = R"js(
+(function () {
+  var f = document.getElementById('filtro');
+  if (!f || !''.normalize) return;
+  f.hidden = false;
+  function n(s) { return s.normalize('NFD').replace(/[\u0300-\u036f]/g, '').toLowerCase(); }
+  var li = [].slice.call(document.querySelectorAll('ul.enlaces li'));
+  var t = li.map(function (e) { return n(e.textContent); });
+  f.addEventListener('input', function () {
+    var q = n(f.value.trim());
+    li.forEach(function (e, i) { e.hidden = q !== '' && t[i].indexOf(q) < 0; });
+  });
+})();
+)js";
+
+void escapar(std::string& o, std::string_view texto) {
+  for (char c : texto) {
+    switch (c) {
+      case '&': o += "&amp;"; break;
+      case '<': o += "&lt;"; break;
+      case '>': o += "&gt;"; break;
+      case '"': o += "&quot;"; break;
+      case '\'': o += "&#39;"; break;
+      default: o += c;
+    }
+  }
+}
+
+const std::string& mostrado(const Colocacion::Ref& r) {
+  return r.nombre.empty() ? r.codigo : r.nombre;
+}
+
+const char* tipoEnSingular(TipoRejilla tipo) {
+  switch (tipo) {
+    case TipoRejilla::Grupo: return "Grupo";
+    case TipoRejilla::Profesor: return "Profesor/a";
+    case TipoRejilla::Aula: return "Aula";
+  }
+  return "";
+}
+
+const char* tipoEnPlural(TipoRejilla tipo) {
+  switch (tipo) {
+    case TipoRejilla::Grupo: return "Grupos";
+    case TipoRejilla::Profesor: return "Profesorado";
+    case TipoRejilla::Aula: return "Aulas";
+  }
+  return "";
+}
+
+// Text from the data, escaped when written.
+struct Texto {
+  std::string_view s;
+};
+// "Name <small>CODE</small>", or the one of them there is.
+struct NombreYCodigo {
+  const Colocacion::Ref& r;
+};
+// "1 grupo", "3 grupos".
+struct Cantidad {
+  long n;
+  const char* uno;
+  const char* varios;
+};
+// A link to an owner's grid, its name and code as the text.
+struct Enlace {
+  TipoRejilla tipo;
+  const Colocacion::Ref& r;
+};
+
+class Escritor {
+ public:
+  Escritor(const DatosHorario& d, std::string& o) : d_(d), o_(o) {}
+
+  Escritor& operator<<(const char* s) {
+    o_ += s;
+    return *this;
+  }
+  Escritor& operator<<(long n) {
+    o_ += std::to_string(n);
+    return *this;
+  }
+  Escritor& operator<<(Texto t) {
+    escapar(o_, t.s);
+    return *this;
+  }
+  Escritor& operator<<(NombreYCodigo n) {
+    *this << Texto{mostrado(n.r)};
+    if (!n.r.nombre.empty() && !n.r.codigo.empty() && n.r.codigo != n.r.nombre)
+      *this << " <small>" << Texto{n.r.codigo} << "</small>";
+    return *this;
+  }
+  Escritor& operator<<(Cantidad c) { return *this << c.n << " " << (c.n == 1 ? c.uno : c.varios); }
+  Escritor& operator<<(Enlace e) {
+    o_ += "<a href=\"";
+    o_ += paginaDeRejillas(e.tipo);
+    o_ += '#';
+    o_ += anclaRejilla(e.tipo, e.r.codigo);
+    return *this << "\">" << NombreYCodigo{e.r} << "</a>";
+  }
+
+  void cabecera(const std::string& titulo) {
+    *this << "<!DOCTYPE html>\n<html lang=\"es\">\n<head>\n<meta charset=\"utf-8\">\n"
+             "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>"
+          << Texto{titulo};
+    if (!d_.nombreCentro.empty()) *this << " · " << Texto{d_.nombreCentro};
+    if (!d_.cursoEscolar.empty()) *this << " · " << Texto{d_.cursoEscolar};
+    *this << "</title>\n<style>" << kEstilo << "</style>\n</head>\n<body>\n"
+          << "<nav class=\"nav\"><a href=\"index.html\">Índice</a>"
+             "<a href=\"grupos.html\">Grupos</a><a href=\"profesores.html\">Profesorado</a>"
+             "<a href=\"aulas.html\">Aulas</a></nav>\n";
+  }
+
+  void rejilla(const Rejilla& r) {
+    // Many sessions or days: smaller print, so that the grid still fits its sheet.
+    const bool densa = r.franjas.size() > 8 || r.dias.size() > 5;
+    *this << (densa ? "<section class=\"hoja rejilla densa\" id=\""
+                    : "<section class=\"hoja rejilla\" id=\"")
+          << anclaRejilla(r.tipo, r.titular.codigo).c_str() << "\" data-codigo=\""
+          << Texto{r.titular.codigo} << "\">\n"
+          << "<header><div><h2>Horario de " << Texto{mostrado(r.titular)} << "</h2>"
+          << "<p class=\"quien\">" << tipoEnSingular(r.tipo) << " · código "
+          << Texto{r.titular.codigo} << "</p></div>"
+          << "<p class=\"centro\"><b>" << Texto{d_.nombreCentro} << "</b><br>Curso "
+          << Texto{d_.cursoEscolar} << "</p></header>\n"
+          << "<table class=\"horario\">\n<thead><tr><th class=\"hora\">Hora</th>";
+    for (int dia : r.dias)
+      *this << "<th data-dia=\"" << long{dia} << "\">" << nombreDelDia(dia).c_str() << "</th>";
+    *this << "</tr></thead>\n<tbody>\n";
+    for (std::size_t f = 0; f < r.franjas.size(); ++f) {
+      const Franja& franja = r.franjas[f];
+      *this << "<tr><th data-inicio=\"" << Texto{franja.inicio} << "\" data-fin=\""
+            << Texto{franja.fin} << "\">" << Texto{franja.inicio} << "<span>" << Texto{franja.fin}
+            << "</span></th>";
+      for (std::size_t c = 0; c < r.dias.size(); ++c) celda(r.tipo, r.celda(f, c));
+      *this << "</tr>\n";
+    }
+    *this << "</tbody>\n</table>\n";
+    if (!r.cargasIncompletas.empty()) {
+      *this << "<p class=\"faltan\"><b>Sesiones sin colocar:</b> ";
+      for (std::size_t k = 0; k < r.cargasIncompletas.size(); ++k) {
+        const CargaIncompleta& c = d_.cargasIncompletas[r.cargasIncompletas[k]];
+        *this << (k ? "; " : "") << NombreYCodigo{c.materia} << ", " << c.colocadas << " de "
+              << c.pedidas << " colocadas";
+      }
+      *this << ".</p>\n";
+    }
+    *this << "<p class=\"pie\"><span>Exportado el " << Texto{d_.fechaExportacion} << "</span><span>"
+          << tipoEnSingular(r.tipo) << " " << Texto{mostrado(r.titular)}
+          << "</span></p>\n</section>\n";
+  }
+
+  void indice(const HorarioSemanal& h) {
+    *this << "<main class=\"hoja indice\">\n<header class=\"portada\"><h1>Horarios"
+          << (d_.nombreCentro.empty() ? "" : " de ") << Texto{d_.nombreCentro} << "</h1><p>Curso "
+          << Texto{d_.cursoEscolar} << " · exportado el " << Texto{d_.fechaExportacion}
+          << "</p></header>\n"
+          << "<h2>Resumen</h2>\n<p>" << Texto{d_.resumenInforme} << "</p>\n";
+    if (!d_.lineasInforme.empty()) {
+      *this << "<ul class=\"informe\">\n";
+      for (const std::string& l : d_.lineasInforme) *this << "<li>" << Texto{l} << "</li>\n";
+      *this << "</ul>\n";
+    }
+    long clases = 0, tareas = 0;
+    for (const Colocacion& c : d_.colocaciones) ++(c.tarea ? tareas : clases);
+    *this << "<p class=\"nota\">" << Cantidad{long(h.grupos.size()), "grupo", "grupos"} << ", "
+          << Cantidad{long(h.profesores.size()), "profesor", "profesores"} << ", "
+          << Cantidad{long(h.aulas.size()), "aula", "aulas"} << "; "
+          << Cantidad{clases, "clase", "clases"} << " y " << Cantidad{tareas, "tarea", "tareas"}
+          << " colocadas.</p>\n";
+
+    *this << "<h2>Avisos</h2>\n";
+    conflictos(h);
+    cargas();
+    fuera(h);
+    descartadas();
+
+    *this << "<h2>Horarios</h2>\n<p><input id=\"filtro\" type=\"search\" hidden "
+             "placeholder=\"Buscar grupo, profesor o aula\" aria-label=\"Buscar\"></p>\n";
+    for (const auto* lista : {&h.grupos, &h.profesores, &h.aulas}) {
+      if (lista->empty()) continue;
+      *this << "<h3>" << tipoEnPlural(lista->front().tipo) << " (" << long(lista->size())
+            << ")</h3>\n<ul class=\"enlaces\">\n";
+      for (const Rejilla& r : *lista) *this << "<li>" << Enlace{r.tipo, r.titular} << "</li>\n";
+      *this << "</ul>\n";
+    }
+    *this << "</main>\n<script>" << kFiltro << "</script>\n";
+  }
+
+ private:
+  void celda(TipoRejilla tipo, const Celda& c) {
+    const bool conflicto = c.conflicto();
+    *this << (c.sinSesion ? (conflicto ? "<td class=\"ss cf\">" : "<td class=\"ss\">")
+                          : (conflicto ? "<td class=\"cf\">" : "<td>"));
+    if (conflicto) *this << "<span class=\"aviso\">⚠ conflicto</span>";
+    for (const Entrada& e : c.clases) colocacion(tipo, e);
+    for (const Entrada& e : c.tareas) colocacion(tipo, e);
+    if (c.sinSesion && c.clases.empty() && c.tareas.empty())
+      *this << "<span class=\"vacia\">Sin sesión</span>";
+    *this << "</td>";
+  }
+
+  // The subject (or task) first, then the two of group, teacher and room that the grid is
+  // not about.
+  void colocacion(TipoRejilla tipo, const Entrada& e) {
+    const Colocacion& c = d_.colocaciones[e.colocacion];
+    *this << (c.tarea ? "<p class=\"t" : "<p class=\"c") << (e.fueraDeRejilla ? " fr" : "")
+          << "\" data-f=\"" << long{c.filaSoluc} << "\">";
+    if (e.fueraDeRejilla) *this << "<span class=\"aviso\">⚠ fuera de la rejilla</span>";
+    if (c.tarea) *this << "<span class=\"marca\">Tarea</span>";
+    *this << "<b>" << NombreYCodigo{c.materia} << "</b>";
+    const std::pair<TipoRejilla, const Colocacion::Ref*> otros[] = {
+        {TipoRejilla::Grupo, &c.grupo},
+        {TipoRejilla::Profesor, &c.profesor},
+        {TipoRejilla::Aula, &c.aula}};
+    for (const auto& [otro, r] : otros)
+      if (otro != tipo && !mostrado(*r).empty()) *this << "<br>" << NombreYCodigo{*r};
+    *this << "</p>";
+  }
+
+  void nada(const char* palabra) { *this << "<p class=\"nota\">" << palabra << ".</p>\n"; }
+
+  // Linked when the owner has a grid, that is when it has a code.
+  void quizaEnlace(TipoRejilla tipo, const Colocacion::Ref& r) {
+    if (r.codigo.empty())
+      *this << NombreYCodigo{r};
+    else
+      *this << Enlace{tipo, r};
+  }
+
+  void conflictos(const HorarioSemanal& h) {
+    *this << "<h3>Dobles colocaciones (" << long(h.conflictos.size()) << ")</h3>\n";
+    if (h.conflictos.empty()) return nada("Ninguna");
+    *this << "<p class=\"nota\">El mismo profesor, grupo o aula colocado dos veces a la vez: el "
+             "mismo día, en la misma sesión o en sesiones que se solapan. Un grupo con dos clases "
+             "a la vez puede ser un desdoble o una optativa: compruébelo.</p>\n"
+             "<table class=\"lista\"><thead><tr><th>Quién</th><th>Día</th><th>Horas</th>"
+             "<th>Colocaciones</th></tr></thead><tbody>\n";
+    for (const Conflicto& c : h.conflictos) {
+      *this << "<tr><td>" << tipoEnSingular(c.tipo) << " " << Enlace{c.tipo, c.titular}
+            << "</td><td>" << nombreDelDia(c.dia).c_str() << "</td><td>" << Texto{c.inicio} << "–"
+            << Texto{c.fin} << "</td><td>";
+      for (std::size_t k = 0; k < c.colocaciones.size(); ++k) {
+        const Colocacion& col = d_.colocaciones[c.colocaciones[k]];
+        *this << (k ? "<br>" : "") << "Fila " << long{col.filaSoluc}
+              << " de SOLUC: " << (col.tarea ? "tarea " : "") << Texto{mostrado(col.materia)};
+        for (const Colocacion::Ref* r : {&col.grupo, &col.profesor, &col.aula})
+          if (!mostrado(*r).empty()) *this << " · " << Texto{mostrado(*r)};
+      }
+      *this << "</td></tr>\n";
+    }
+    *this << "</tbody></table>\n";
+  }
+
+  void cargas() {
+    *this << "<h3>Grupos con sesiones sin colocar (" << long(d_.cargasIncompletas.size())
+          << ")</h3>\n";
+    if (d_.cargasIncompletas.empty()) return nada("Ninguno");
+    *this << "<table class=\"lista\"><thead><tr><th>Grupo</th><th>Materia</th><th>Colocadas</th>"
+             "<th>Pedidas</th><th>Faltan</th></tr></thead><tbody>\n";
+    for (const CargaIncompleta& c : d_.cargasIncompletas) {
+      *this << "<tr><td>";
+      quizaEnlace(TipoRejilla::Grupo, c.grupo);
+      *this << "</td><td>" << NombreYCodigo{c.materia} << "</td><td class=\"n\">" << c.colocadas
+            << "</td><td class=\"n\">" << c.pedidas << "</td><td class=\"n\">"
+            << c.pedidas - c.colocadas << "</td></tr>\n";
+    }
+    *this << "</tbody></table>\n";
+  }
+
+  void fuera(const HorarioSemanal& h) {
+    *this << "<h3>Colocaciones en sesiones que la rejilla no tiene ("
+          << long(h.fueraDeRejilla.size()) << ")</h3>\n";
+    if (h.fueraDeRejilla.empty()) return nada("Ninguna");
+    *this << "<table class=\"lista\"><thead><tr><th>Fila de SOLUC</th><th>Día</th><th>Horas</th>"
+             "<th>Materia</th><th>Grupo</th><th>Profesor/a</th><th>Aula</th></tr></thead>"
+             "<tbody>\n";
+    for (std::size_t i : h.fueraDeRejilla) {
+      const Colocacion& c = d_.colocaciones[i];
+      *this << "<tr><td class=\"n\">" << long{c.filaSoluc} << "</td><td>"
+            << nombreDelDia(c.dia).c_str() << "</td><td>" << Texto{c.inicio} << "–" << Texto{c.fin}
+            << "</td><td>" << (c.tarea ? "Tarea: " : "") << NombreYCodigo{c.materia} << "</td><td>";
+      quizaEnlace(TipoRejilla::Grupo, c.grupo);
+      *this << "</td><td>";
+      quizaEnlace(TipoRejilla::Profesor, c.profesor);
+      *this << "</td><td>";
+      quizaEnlace(TipoRejilla::Aula, c.aula);
+      *this << "</td></tr>\n";
+    }
+    *this << "</tbody></table>\n";
+  }
+
+  void descartadas() {
+    *this << "<h3>Filas de SOLUC descartadas (" << long(d_.descartadas.size()) << ")</h3>\n";
+    if (d_.descartadas.empty()) return nada("Ninguna");
+    *this << "<table class=\"lista\"><thead><tr><th>Fila</th><th>Motivo</th></tr></thead>"
+             "<tbody>\n";
+    for (const FilaDescartada& f : d_.descartadas)
+      *this << "<tr><td class=\"n\">" << long{f.fila} << "</td><td>" << Texto{f.motivo}
+            << "</td></tr>\n";
+    *this << "</tbody></table>\n";
+  }
+
+  const DatosHorario& d_;
+  std::string& o_;
+};
+
+// About what one placement takes in a grid, to reserve each page once.
+constexpr std::size_t kBytesPorColocacion = 200;
+constexpr std::size_t kBytesPorRejilla = 2500;
+
+Pagina paginaDeTipo(const DatosHorario& d, const std::vector<Rejilla>& rejillas, TipoRejilla tipo) {
+  Pagina p{paginaDeRejillas(tipo), {}};
+  p.html.reserve(8192 + rejillas.size() * kBytesPorRejilla +
+                 d.colocaciones.size() * kBytesPorColocacion);
+  Escritor e(d, p.html);
+  e.cabecera(std::string("Horarios · ") + tipoEnPlural(tipo));
+  if (rejillas.empty()) e << "<main class=\"hoja\"><p>No hay horarios que mostrar.</p></main>\n";
+  for (const Rejilla& r : rejillas) e.rejilla(r);
+  e << "</body>\n</html>\n";
+  return p;
+}
+
+}  // namespace
+
+std::string escaparHtml(std::string_view texto) {
+  std::string o;
+  o.reserve(texto.size());
+  escapar(o, texto);
+  return o;
+}
+
+std::string paginaDeRejillas(TipoRejilla tipo) {
+  switch (tipo) {
+    case TipoRejilla::Grupo: return "grupos.html";
+    case TipoRejilla::Profesor: return "profesores.html";
+    case TipoRejilla::Aula: return "aulas.html";
+  }
+  return {};
+}
+
+std::string anclaRejilla(TipoRejilla tipo, std::string_view codigo) {
+  static const char* const hex = "0123456789ABCDEF";
+  std::string a = tipo == TipoRejilla::Grupo ? "g-" : tipo == TipoRejilla::Profesor ? "p-" : "a-";
+  for (char ch : codigo) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-') {
+      a += ch;
+    } else {
+      a += '_';
+      a += hex[c >> 4];
+      a += hex[c & 15];
+    }
+  }
+  return a;
+}
+
+std::vector<Pagina> paginasHorario(const DatosHorario& datos, const HorarioSemanal& horario) {
+  std::vector<Pagina> paginas;
+  Pagina indice{"index.html", {}};
+  indice.html.reserve(32768 + 300 * (horario.conflictos.size() + datos.cargasIncompletas.size() +
+                                     horario.fueraDeRejilla.size() + datos.descartadas.size() +
+                                     horario.grupos.size() + horario.profesores.size() +
+                                     horario.aulas.size()));
+  Escritor e(datos, indice.html);
+  e.cabecera("Horarios");
+  e.indice(horario);
+  e << "</body>\n</html>\n";
+  paginas.push_back(std::move(indice));
+  paginas.push_back(paginaDeTipo(datos, horario.grupos, TipoRejilla::Grupo));
+  paginas.push_back(paginaDeTipo(datos, horario.profesores, TipoRejilla::Profesor));
+  paginas.push_back(paginaDeTipo(datos, horario.aulas, TipoRejilla::Aula));
+  return paginas;
+}
+
+std::vector<Pagina> paginasHorario(const DatosHorario& datos) {
+  return paginasHorario(datos, construirHorario(datos));
+}
+
+}  // namespace tov

@@ -1,0 +1,33 @@
+// The solved week as printable web pages: an index with the run's warnings and links, and
+// one page of grids each for groups, teachers and rooms. The pages need nothing else (the
+// style is inline, no network) and print one grid per A4 landscape sheet, readable in black
+// and white.
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "timetable_to_centre/horario_semanal.h"
+
+namespace tov {
+
+struct Pagina {
+  std::string nombre;  // file name: index.html, grupos.html, profesores.html, aulas.html
+  std::string html;    // UTF-8
+};
+
+// The four pages, index first, from `horario` as construirHorario built it from `datos`.
+std::vector<Pagina> paginasHorario(const DatosHorario& datos, const HorarioSemanal& horario);
+// The same, building the grids on the way.
+std::vector<Pagina> paginasHorario(const DatosHorario& datos);
+
+// `texto` with & < > " ' as character references, for text and quoted attribute values.
+std::string escaparHtml(std::string_view texto);
+
+// The page that holds the grids of one kind, and the anchor of one owner's grid in it: "g-",
+// "p-" or "a-" followed by the code with every byte but A-Z a-z 0-9 and '-' written as "_XX"
+// (hex), so that any two codes give two anchors and none needs escaping in a link.
+std::string paginaDeRejillas(TipoRejilla tipo);
+std::string anclaRejilla(TipoRejilla tipo, std::string_view codigo);
+
+}  // namespace tov

@@ -1,6 +1,8 @@
 #include "app/interfaz_qt.h"
 
 #include <QApplication>
+#include <QDesktopServices>
+#include <QUrl>
 #include <QFileDialog>
 #include <QPushButton>
 #include <QTextEdit>
@@ -98,6 +100,13 @@ void InterfazQt::caja(QMessageBox::Icon icono, const Mensaje& m) {
       }
     });
   }
+  if (!m.horario.empty()) {
+    QPushButton* ver = caja.addButton(QStringLiteral("Ver el horario"), QMessageBox::ActionRole);
+    ver->setObjectName(QStringLiteral("VerHorario"));
+    ver->disconnect();
+    const QUrl pagina = QUrl::fromLocalFile(rutaQt(m.horario));
+    QObject::connect(ver, &QPushButton::clicked, &caja, [pagina] { QDesktopServices::openUrl(pagina); });
+  }
   ventana_.prepararEmergente(caja);
   if (prueba::aceptarMensajes()) {
     std::cerr << kTituloAplicacion << ": " << m.texto << std::endl;
@@ -110,8 +119,10 @@ void InterfazQt::caja(QMessageBox::Icon icono, const Mensaje& m) {
 void InterfazQt::mostrarMensaje(const Mensaje& m) { caja(QMessageBox::NoIcon, m); }
 
 void InterfazQt::mostrarError(const std::string& texto) {
-  caja(QMessageBox::Critical, Mensaje{texto, {}, {}, {}});
+  caja(QMessageBox::Critical, Mensaje{texto, {}, {}, {}, {}});
 }
+
+std::filesystem::path InterfazQt::carpetaHorario() { return os::userStateFolder() / "horario"; }
 
 std::filesystem::path InterfazQt::guardarUltimoInforme(const std::string& direccion,
                                                        const std::string& texto) {

@@ -22,6 +22,7 @@ class InterfazQt final : public Interfaz {
   void cursorOcupado() override;
   void cursorNormal() override;
   void cerrarVentana() override;
+  std::filesystem::path carpetaHorario() override;
   std::filesystem::path guardarUltimoInforme(const std::string& direccion,
                                              const std::string& texto) override;
 

@@ -6,7 +6,7 @@ namespace tov {
 
 ResultadoEjecucion terminarSinEntrada(EstadoPrograma& estado, Interfaz& ui, const char* mensaje,
                                       const std::filesystem::path& falta) {
-  ui.mostrarMensaje(Mensaje{mensaje, "No se encuentra: " + os::pathToUtf8(falta), {}, {}});
+  ui.mostrarMensaje(Mensaje{mensaje, "No se encuentra: " + os::pathToUtf8(falta), {}, {}, {}});
   if (estado.modoAnfitrion()) {
     estado.EstadoTransformado = -1;
     ui.cerrarVentana();
@@ -19,7 +19,8 @@ ResultadoEjecucion terminarSinEntrada(EstadoPrograma& estado, Interfaz& ui, cons
 
 ResultadoEjecucion terminarCompletado(EstadoPrograma& estado, Interfaz& ui, const char* direccion,
                                       Informe informe, const std::string& destino,
-                                      std::filesystem::path salida) {
+                                      std::filesystem::path salida,
+                                      const std::filesystem::path& horario) {
   estado.EstadoTransformado = 1;
   std::string filas;
   for (const auto& [tabla, n] : informe.tablas())
@@ -30,7 +31,9 @@ ResultadoEjecucion terminarCompletado(EstadoPrograma& estado, Interfaz& ui, cons
   const std::string completo = informe.textoCompleto();
   const std::filesystem::path guardado = ui.guardarUltimoInforme(direccion, completo);
   if (!guardado.empty()) resumen += "\nInforme guardado en: " + os::pathToUtf8(guardado);
-  ui.mostrarMensaje(Mensaje{"Proceso finalizado", resumen, informe.texto(), completo});
+  if (!horario.empty())
+    resumen += "\nHorario en páginas web: " + os::pathToUtf8(horario.parent_path());
+  ui.mostrarMensaje(Mensaje{"Proceso finalizado", resumen, informe.texto(), completo, horario});
   if (estado.modoAnfitrion()) ui.cerrarVentana();
   ResultadoEjecucion r;
   r.completado = true;
@@ -38,6 +41,7 @@ ResultadoEjecucion terminarCompletado(EstadoPrograma& estado, Interfaz& ui, cons
   r.informe = std::move(informe);
   r.entrada = estado.FicheroXML;
   r.salida = std::move(salida);
+  r.horario = horario;
   return r;
 }
 

@@ -16,6 +16,7 @@ struct ResultadoEjecucion {
   Informe informe;                // of a completed run
   std::filesystem::path entrada;  // the document converted, or the file that was missing
   std::filesystem::path salida;   // the way back's result document
+  std::filesystem::path horario;  // the solved week's index.html, when its pages were written
 };
 
 // No input to convert: the message naming the missing file, then in host mode the status -1
@@ -28,6 +29,7 @@ ResultadoEjecucion terminarSinEntrada(EstadoPrograma& estado, Interfaz& ui, cons
 // user has acknowledged it.
 ResultadoEjecucion terminarCompletado(EstadoPrograma& estado, Interfaz& ui, const char* direccion,
                                       Informe informe, const std::string& destino,
-                                      std::filesystem::path salida = {});
+                                      std::filesystem::path salida = {},
+                                      const std::filesystem::path& horario = {});
 
 }  // namespace tov

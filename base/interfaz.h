@@ -13,6 +13,7 @@ struct Mensaje {
   std::string informativo;      // below the text: the summary of a run, or what is missing
   std::string detalle;          // the run report, unfolded on demand
   std::string informeCompleto;  // every entry, for "Guardar informe…"; empty: no report
+  std::filesystem::path horario;  // the solved week's index.html, to offer "Ver el horario"
 };
 
 class Interfaz {
@@ -24,13 +25,15 @@ class Interfaz {
       const std::filesystem::path& recordado) = 0;
   // A plain modal box with one "Aceptar" button.
   virtual void mostrarMensaje(const Mensaje& mensaje) = 0;
-  void mostrarMensaje(const std::string& texto) { mostrarMensaje(Mensaje{texto, {}, {}, {}}); }
+  void mostrarMensaje(const std::string& texto) { mostrarMensaje(Mensaje{texto, {}, {}, {}, {}}); }
   // The error report: the same box with an error icon.
   virtual void mostrarError(const std::string& texto) = 0;
   virtual void cursorOcupado() = 0;
   virtual void cursorNormal() = 0;
   // Closes the main window (which, in host mode, writes the status and ends the process).
   virtual void cerrarVentana() = 0;
+  // Where the way back writes the solved week's pages; nothing: this shell wants none.
+  virtual std::filesystem::path carpetaHorario() { return {}; }
   // Keeps the last report of a direction ("exportar", "importar") where the user finds it
   // after the window has gone; the file written, or nothing when this shell keeps none.
   virtual std::filesystem::path guardarUltimoInforme(const std::string& direccion,

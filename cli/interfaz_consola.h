@@ -16,6 +16,9 @@ class InterfazConsola final : public Interfaz {
   void cursorOcupado() override {}
   void cursorNormal() override {}
   void cerrarVentana() override {}
+  std::filesystem::path carpetaHorario() override { return horario; }
+
+  std::filesystem::path horario;  // --horario CARPETA
 };
 
 }  // namespace tov

@@ -38,6 +38,8 @@ std::string ayuda() {
          "                     y no cambia nada en la carpeta de trabajo ni junto al documento\n"
          "  --informe FICHERO  guarda el informe completo (texto UTF-8) en FICHERO\n"
          "  --estricto         termina con estado 4 si algún dato no se ha escrito\n"
+         "  --horario CARPETA  (importar) escribe en CARPETA el horario resuelto como páginas\n"
+         "                     web: index.html, grupos.html, profesores.html y aulas.html\n"
          "  --json             responde con un único objeto JSON\n"
          "  --version          muestra la versión\n"
          "  --help             muestra esta ayuda\n"
@@ -51,6 +53,7 @@ struct Opciones {
   fs::path fichero;
   fs::path carpeta;
   fs::path informe;
+  fs::path horario;
   bool comprobar = false;
   bool json = false;
   bool estricto = false;
@@ -116,6 +119,8 @@ std::optional<Opciones> leerOpciones(const std::vector<std::string>& args, std::
       conCarpeta = true;
     } else if (a == "--informe") {
       if (!valor(o.informe)) return std::nullopt;
+    } else if (a == "--horario") {
+      if (!valor(o.horario)) return std::nullopt;
     } else if (a.rfind("--", 0) == 0) {
       fallo = "Opción desconocida: " + a;
       return std::nullopt;
@@ -128,6 +133,10 @@ std::optional<Opciones> leerOpciones(const std::vector<std::string>& args, std::
   }
   if (o.fichero.empty()) {
     fallo = "Falta el fichero XML.";
+    return std::nullopt;
+  }
+  if (!o.horario.empty() && o.orden != "importar") {
+    fallo = "La opción --horario solo sirve con importar.";
     return std::nullopt;
   }
   if (!conCarpeta) o.carpeta = carpetaTrabajoPorDefecto();
@@ -154,6 +163,7 @@ void escribirJson(std::ostream& out, const std::string& resultado, const Opcione
   if (r && r->completado) {
     if (!r->salida.empty() && !o.comprobar)
       out << ",\"resultado_xml\":" << json::cadena(os::pathToUtf8(r->salida));
+    if (!r->horario.empty()) out << ",\"horario\":" << json::cadena(os::pathToUtf8(r->horario));
     const Informe& informe = r->informe;
     out << ",\"tablas\":{";
     bool primera = true;
@@ -183,6 +193,7 @@ ResultadoEjecucion ejecutar(const Opciones& o) {
   estado.FicheroXML = o.fichero;
   estado.carpetaTrabajo = o.carpeta;
   InterfazConsola consola;
+  consola.horario = o.horario;
   if (!o.comprobar)
     return o.orden == "exportar" ? BExportarClick(estado, consola) : BImportarClick(estado, consola);
   CarpetaEnsayo ensayo;
@@ -231,6 +242,7 @@ int ejecutarOrden(const std::vector<std::string>& args, std::ostream& out, std::
       if (!o.comprobar && !r.salida.empty())
         out << "Documento escrito: " << os::pathToUtf8(r.salida) << "\n";
       if (!o.informe.empty()) out << "Informe guardado en: " << os::pathToUtf8(o.informe) << "\n";
+      if (!r.horario.empty()) out << "Horario: " << os::pathToUtf8(r.horario) << "\n";
       out << (o.comprobar ? "Comprobación finalizada: no se ha cambiado nada.\n"
                           : "Proceso finalizado\n");
     }

@@ -33,9 +33,9 @@ std::vector<std::string> tiposDeAviso(const Informe& informe) {
   return tipos;
 }
 
-const Aviso* aviso(const Informe& informe, const std::string& tipo, int linea) {
+const Aviso* aviso(const Informe& informe, const std::string& tipo, int fila) {
   for (const auto& a : informe.avisos())
-    if (a.tipo == tipo && a.linea == linea) return &a;
+    if (a.tipo == tipo && a.fila == fila) return &a;
   return nullptr;
 }
 

@@ -3,6 +3,7 @@
 #include "base/plataforma.h"
 #include "base/sistema_archivos.h"
 #include "timetable_to_centre/exportacion_solucion.h"
+#include "timetable_to_centre/paginas_horario.h"
 
 namespace tov {
 
@@ -22,15 +23,22 @@ ResultadoEjecucion BImportarClick(EstadoPrograma& estado, Interfaz& ui,
                               hayDocumento ? estado.carpetaTrabajo / "SOLUC.DBF" : estado.FicheroXML);
   }
   const std::filesystem::path destino = salida.empty() ? rutaResultado(estado.FicheroXML) : salida;
+  const std::filesystem::path paginas = ui.carpetaHorario();
   Informe informe;
+  std::filesystem::path horario;
   {
     // Errors leave through here with the pointer restored and the status unchanged.
     CursorOcupado cursor(ui);
+    DatosHorario semana;
     informe = exportarSolucion(estado.FicheroXML, estado.carpetaTrabajo, SistemaArchivos::real(),
-                               destino);
+                               destino, paginas.empty() ? nullptr : &semana);
+    if (!paginas.empty()) {
+      semana.resumenInforme = informe.resumen();
+      horario = escribirPaginasHorario(paginas, semana, SistemaArchivos::real());
+    }
   }
   return terminarCompletado(estado, ui, "importar", std::move(informe),
-                            "Documento escrito: " + os::pathToUtf8(destino), destino);
+                            "Documento escrito: " + os::pathToUtf8(destino), destino, horario);
 }
 
 }  // namespace tov

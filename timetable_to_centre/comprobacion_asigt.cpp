@@ -36,6 +36,8 @@ ComprobacionAsigt::ComprobacionAsigt(const DbfTable& grupost, const DbfTable& as
     grupo_ = campos(grupost);
     asigt_ = campos(asigt);
     CASIG_ = asigt.field("CASIG");
+    CGRUP_ = asigt.field("CGRUP");
+    ABREV_ = grupost.field("ABREV");
     HORAS_ = asigt.field("HORAS");
   } catch (const ErrorTabla& e) {
     fallo_ = e.what();
@@ -71,7 +73,11 @@ void ComprobacionAsigt::colocar(const DbfTable& grupo, std::string_view abrevGes
   try {
     Par& p = par(grupo.text(grupo_.TURNO), grupo.text(grupo_.NIVEL), grupo.text(grupo_.CURSO),
                  grupo.text(grupo_.GRUPO), cortado(abrevGestion, kAnchoCasig));
-    if (p.colocadas++ == 0) p.primeraFilaSoluc = filaSoluc;
+    if (p.colocadas++ == 0) {
+      p.primeraFilaSoluc = filaSoluc;
+      p.grupo = grupo.text(ABREV_);
+      p.materia = std::string(abrevGestion);
+    }
   } catch (const ErrorTabla& e) {
     fallo_ = e.what();
   }
@@ -84,6 +90,8 @@ void ComprobacionAsigt::comprobar(DbfTable& asigt, Informe& informe) {
         Par& p = par(asigt.text(asigt_.TURNO), asigt.text(asigt_.NIVEL), asigt.text(asigt_.CURSO),
                      asigt.text(asigt_.GRUPO), asigt.text(CASIG_));
         p.pedidas += static_cast<long>(std::ceil(asigt.real(HORAS_)));
+        if (p.grupo.empty()) p.grupo = asigt.text(CGRUP_);
+        if (p.materia.empty()) p.materia = asigt.text(CASIG_);
         if (!p.enAsigt) p.primeraFilaAsigt = static_cast<int>(asigt.recordNumber());
         p.enAsigt = true;
       }
@@ -117,6 +125,14 @@ void ComprobacionAsigt::comprobar(DbfTable& asigt, Informe& informe) {
                      p.primeraFilaSoluc);
     }
   }
+}
+
+std::vector<ComprobacionAsigt::Falta> ComprobacionAsigt::faltas() const {
+  std::vector<Falta> r;
+  if (!fallo_.empty()) return r;
+  for (const Par& p : pares_)
+    if (p.enAsigt && p.colocadas < p.pedidas) r.push_back({p.grupo, p.materia, p.colocadas, p.pedidas});
+  return r;
 }
 
 }  // namespace tov

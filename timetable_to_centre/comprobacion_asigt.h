@@ -28,9 +28,19 @@ class ComprobacionAsigt {
   // cannot be read for the check gives a notice, never an error.
   void comprobar(DbfTable& asigt, Informe& informe);
 
+  // After comprobar: every group and subject whose placed lessons fall short of what ASIGT
+  // asks for, codes in Windows-1252.
+  struct Falta {
+    std::string grupo, materia;
+    long colocadas = 0, pedidas = 0;
+  };
+  std::vector<Falta> faltas() const;
+
  private:
   struct Par {
     std::string descripcion;  // UTF-8, for the notices
+    std::string grupo;        // GRUPOST's ABREV when a lesson was placed, else ASIGT's CGRUP
+    std::string materia;      // as CASIG holds it
     long colocadas = 0;
     long pedidas = 0;
     bool enAsigt = false;
@@ -45,7 +55,8 @@ class ComprobacionAsigt {
   };
   Campos grupo_;
   Campos asigt_;
-  DbfField CASIG_, HORAS_;  // of ASIGT
+  DbfField CASIG_, HORAS_, CGRUP_;  // of ASIGT
+  DbfField ABREV_;                  // of GRUPOST
 
   std::vector<Par> pares_;  // first-seen order, so the report reads in table order
   std::unordered_map<std::string, std::size_t> indice_;

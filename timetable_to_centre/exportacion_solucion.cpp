@@ -1,5 +1,8 @@
 #include "timetable_to_centre/exportacion_solucion.h"
 
+#include <algorithm>
+#include <charconv>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -96,10 +99,28 @@ struct CamposSolucion {
   DbfField DIHO, HORADESDE, HORAHASTA;  // DIASHORAST
 };
 
+// The school's names of what a written row places, for the week's pages: read only when the
+// pages are wanted.
+struct NombresHorario {
+  explicit NombresHorario(const TablasSolucion& t)
+      : grupo(t.GRUPOST.field("DESCRIP")),
+        materia(t.ASIGNOMT.field("NOMBRE")),
+        profesor(t.PROFT.field("NOMBRE")),
+        aula(t.AULAT.field("NOMBRE")) {}
+  DbfField grupo, materia, profesor, aula;
+};
+
+Colocacion::Ref ref(const std::string& codigo1252, const std::string& nombre1252) {
+  return {windows1252ToUtf8(codigo1252), windows1252ToUtf8(nombre1252)};
+}
+
 class Exportacion {
  public:
-  Exportacion(TablasSolucion& t, DocumentoHorario& doc, Informe& informe)
-      : t_(t), c_(t), doc_(doc), informe_(informe), comprobacion_(t.GRUPOST, t.ASIGT) {}
+  Exportacion(TablasSolucion& t, DocumentoHorario& doc, Informe& informe, DatosHorario* horario)
+      : t_(t), c_(t), doc_(doc), informe_(informe), comprobacion_(t.GRUPOST, t.ASIGT),
+        horario_(horario) {
+    if (horario_) nombres_.emplace(t);
+  }
 
   long recorrer(Pasada pasada) {
     long leidas = 0, escritas = 0;
@@ -146,7 +167,11 @@ class Exportacion {
     if (clase_) a.codigoMateria = t_.ASIGNOMT.text(c_.materiaABREV_GESTION);
 
     // Notices for empty codes wait until the row is known to be written.
-    std::vector<Aviso> vacios;
+    struct Vacio {
+      std::string tipo, mensaje;
+      int fila;
+    };
+    std::vector<Vacio> vacios;
     const std::string prof = s.text(c_.PROF);
     if (t_.PROFT.locate(c_.profesorABREV, prof))
       a.codigoProfesor = t_.PROFT.text(c_.profesorABREV);
@@ -172,17 +197,36 @@ class Exportacion {
 
     if (!clase_) a.codigoGrupo = s.text(c_.CODGRUPO);  // tasks keep the host's group code
     doc_.agregarActividad(a);
-    for (Aviso& v : vacios) informe_.avisar(std::move(v.tipo), std::move(v.mensaje), v.linea);
+    if (horario_) anotar(a, dia);
+    for (Vacio& v : vacios) informe_.avisarFila(std::move(v.tipo), std::move(v.mensaje), v.fila);
     if (clase_) comprobacion_.colocar(t_.GRUPOST, t_.ASIGNOMT.text(c_.materiaABREV_GESTION), fila_);
     return true;
   }
 
   bool descartar(const std::string& motivo) {
-    informe_.avisar("fila_descartada",
-                    "Fila " + std::to_string(fila_) + " de SOLUC no escrita (" +
-                        (clase_ ? "clase" : "tarea") + "): " + motivo,
-                    fila_);
+    informe_.avisarFila("fila_descartada",
+                        "Fila " + std::to_string(fila_) + " de SOLUC no escrita (" +
+                            (clase_ ? "clase" : "tarea") + "): " + motivo,
+                        fila_);
+    if (horario_) horario_->descartadas.push_back({fila_, motivo});
     return false;
+  }
+
+  // The written row for the week's pages, with the names the tables stand on. A code that
+  // was not found leaves the table on another row, so its name is only taken when found.
+  void anotar(const Actividad& a, long long dia) {
+    Colocacion c;
+    c.tarea = !clase_;
+    c.filaSoluc = fila_;
+    c.dia = static_cast<int>(dia);
+    c.inicio = windows1252ToUtf8(a.HoraInicio);
+    c.fin = windows1252ToUtf8(a.HoraFin);
+    c.grupo = ref(a.codigoGrupo, clase_ ? t_.GRUPOST.text(nombres_->grupo) : std::string());
+    c.materia = ref(clase_ ? a.codigoMateria : a.tipo, t_.ASIGNOMT.text(nombres_->materia));
+    c.profesor = ref(a.codigoProfesor,
+                     a.codigoProfesor.empty() ? std::string() : t_.PROFT.text(nombres_->profesor));
+    c.aula = ref(a.codigoAula, a.codigoAula.empty() ? std::string() : t_.AULAT.text(nombres_->aula));
+    horario_->colocaciones.push_back(std::move(c));
   }
 
   std::string codigoVacio(const char* atributo, const char* que, const std::string& codigo,
@@ -199,6 +243,8 @@ class Exportacion {
   DocumentoHorario& doc_;
   Informe& informe_;
   ComprobacionAsigt comprobacion_;
+  DatosHorario* horario_;
+  std::optional<NombresHorario> nombres_;
   long leidas_ = 0;
   int fila_ = 0;
   bool clase_ = true;
@@ -224,8 +270,32 @@ bool existeEntradaSolucion(const fs::path& xml, const fs::path& carpeta) {
   return false;
 }
 
+namespace {
+
+// The session grid as DIASHORAST holds it: days in the order they first appear, each with its
+// slots in row order.
+std::vector<DiaRejilla> rejillaDeSesiones(DbfTable& diashorast) {
+  const DbfField DIA = diashorast.field("DIA"), DIHO = diashorast.field("DIHO"),
+                 DESDE = diashorast.field("HORADESDE"), HASTA = diashorast.field("HORAHASTA");
+  std::vector<DiaRejilla> dias;
+  for (diashorast.first(); !diashorast.eof(); diashorast.next()) {
+    // DIHO starts with the day's digit when DIA was left blank.
+    std::string texto = diashorast.text(DIA);
+    if (texto.empty()) texto = diashorast.text(DIHO).substr(0, 1);
+    int numero = 0;
+    std::from_chars(texto.data(), texto.data() + texto.size(), numero);
+    if (numero < 1 || numero > 7) continue;
+    auto it = std::find_if(dias.begin(), dias.end(), [&](const DiaRejilla& d) { return d.numero == numero; });
+    if (it == dias.end()) it = dias.insert(dias.end(), DiaRejilla{numero, {}});
+    it->franjas.push_back({windows1252ToUtf8(diashorast.text(DESDE)), windows1252ToUtf8(diashorast.text(HASTA))});
+  }
+  return dias;
+}
+
+}  // namespace
+
 Informe exportarSolucion(const fs::path& xml, const fs::path& carpeta, SistemaArchivos& archivos,
-                         const fs::path& salida) {
+                         const fs::path& salida, DatosHorario* horario) {
   // No conversion may replace the tables while they are read.
   BloqueoCarpeta bloqueo(carpeta);
   // A conversion killed during its commit is finished or undone first: the tables read
@@ -234,20 +304,31 @@ Informe exportarSolucion(const fs::path& xml, const fs::path& carpeta, SistemaAr
   recuperarCarpetaTrabajo(carpeta, archivos, informe);
   TablasSolucion tablas(carpeta, archivos);
   // The new document keeps only the root's attributes and what lies outside the root.
-  DocumentoHorario documento(XmlDocument::load(xml, XmlDocument::Keep::RootAndOutside),
-                             fechaExportacionAhora());
+  const std::string sello = fechaExportacionAhora();
+  DocumentoHorario documento(XmlDocument::load(xml, XmlDocument::Keep::RootAndOutside), sello);
 
   documento.reservar(tablas.SOLUC.recordCount());
-  Exportacion exportacion(tablas, documento, informe);
+  if (horario) {
+    horario->nombreCentro = windows1252ToUtf8(documento.cabecera().Nombre);
+    horario->cursoEscolar = windows1252ToUtf8(documento.cabecera().CursoEscolar);
+    horario->fechaExportacion = sello;
+    horario->dias = rejillaDeSesiones(tablas.DIASHORAST);
+  }
+  Exportacion exportacion(tablas, documento, informe, horario);
   const long clases = exportacion.recorrer(Pasada::Clases);
   const long tareas = exportacion.recorrer(Pasada::Tareas);
   exportacion.comprobacion().comprobar(tablas.ASIGT, informe);
+  if (horario)
+    for (const auto& f : exportacion.comprobacion().faltas())
+      horario->cargasIncompletas.push_back(
+          {ref(f.grupo, {}), ref(f.materia, {}), f.colocadas, f.pedidas});
   tablas.cerrar();
 
   std::move(documento).guardar(salida, archivos);
-  informe.filas("SOLUC leída", exportacion.leidas());
-  informe.filas("actividad (clases)", clases);
-  informe.filas("actividad (tareas)", tareas);
+  informe.filas("SOLUC leída", exportacion.leidas(), "soluc");
+  informe.filas("actividad (clases)", clases, "clases");
+  informe.filas("actividad (tareas)", tareas, "tareas");
+  if (horario) horario->resumenInforme = informe.resumen();
   return informe;
 }
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "base/informe.h"
+#include "timetable_to_centre/horario_semanal.h"
 
 namespace tov {
 
@@ -22,7 +23,10 @@ bool existeEntradaSolucion(const std::filesystem::path& xml,
 // atomically. Any error is thrown with every table closed and `salida` untouched. The
 // report counts the rows read and the activities written, names every dropped row and
 // every empty teacher or room, and compares the placed lessons with ASIGT.
+// With `horario`, also gathers the solved week for its pages: the session grid, every written
+// row with the school's codes and names, the dropped rows and the loads not met.
 Informe exportarSolucion(const std::filesystem::path& xml, const std::filesystem::path& carpeta,
-                         SistemaArchivos& archivos, const std::filesystem::path& salida);
+                         SistemaArchivos& archivos, const std::filesystem::path& salida,
+                         DatosHorario* horario = nullptr);
 
 }  // namespace tov

@@ -1,7 +1,11 @@
 #include "timetable_to_centre/paginas_horario.h"
 
+#include "base/sistema_archivos.h"
+
 #include <string>
 #include <utility>
+
+namespace fs = std::filesystem;
 
 namespace tov {
 namespace {
@@ -461,6 +465,18 @@ std::vector<Pagina> paginasHorario(const DatosHorario& datos, const HorarioSeman
 
 std::vector<Pagina> paginasHorario(const DatosHorario& datos) {
   return paginasHorario(datos, construirHorario(datos));
+}
+
+fs::path escribirPaginasHorario(const fs::path& carpeta, const DatosHorario& datos,
+                                SistemaArchivos& archivos) {
+  archivos.crearCarpeta(carpeta);
+  for (const Pagina& p : paginasHorario(datos)) {
+    const fs::path ruta = carpeta / p.nombre;
+    fs::path temporal = ruta;
+    temporal += ".nuevo";
+    archivos.guardarAtomico(ruta, temporal, p.html);
+  }
+  return carpeta / "index.html";
 }
 
 }  // namespace tov

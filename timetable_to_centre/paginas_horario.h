@@ -3,6 +3,7 @@
 // style is inline, no network) and print one grid per A4 landscape sheet, readable in black
 // and white.
 #pragma once
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,13 @@ struct Pagina {
 std::vector<Pagina> paginasHorario(const DatosHorario& datos, const HorarioSemanal& horario);
 // The same, building the grids on the way.
 std::vector<Pagina> paginasHorario(const DatosHorario& datos);
+
+class SistemaArchivos;
+
+// Writes the four pages into `carpeta` (created when missing), each saved whole; returns the
+// path of index.html.
+std::filesystem::path escribirPaginasHorario(const std::filesystem::path& carpeta,
+                                             const DatosHorario& datos, SistemaArchivos& archivos);
 
 // `texto` with & < > " ' as character references, for text and quoted attribute values.
 std::string escaparHtml(std::string_view texto);

@@ -1,0 +1,115 @@
+// transorvant-cli for scripts: order words in any case, --version, repeated options, the
+// strict exit status, paths named in text and JSON, the missing SOLUC named, and the solved
+// week's pages written with --horario.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "apoyo/carpeta_temporal.h"
+#include "apoyo/mundo_solucion.h"
+#include "apoyo/orden_cli.h"
+
+namespace fs = std::filesystem;
+using namespace tov;
+using namespace tov::prueba;
+
+namespace {
+
+bool tiene(const std::string& texto, const std::string& parte) {
+  return texto.find(parte) != std::string::npos;
+}
+
+struct Caso {
+  const char* nombre;
+  std::function<std::vector<std::string>(MundoSolucion&)> args;
+  int estado;
+  std::function<void(MundoSolucion&, const ResultadoCli&)> comprobar;
+};
+
+// A lesson of 1A with P1 in A1 on Monday's first session, and one whose group is unknown.
+const std::vector<FilaSoluc> kSolucConUnaFilaPerdida = {
+    {"MAT", "CCM", "1", "1", "1A", "P1", "A1"}, {"MAT", "CCM", "1", "2", "9Z", "P1", "A1"}};
+
+std::vector<std::string> importar(MundoSolucion& m, std::vector<std::string> mas) {
+  std::vector<std::string> a = {"importar", m.xml.string(), "--carpeta", m.trabajo.string()};
+  a.insert(a.end(), mas.begin(), mas.end());
+  return a;
+}
+
+const Caso kCasos[] = {
+    {"la orden en mayúsculas", [](MundoSolucion& m) {
+       auto a = importar(m, {});
+       a[0] = "IMPORTAR";
+       return a;
+     }, 0, [](MundoSolucion& m, const ResultadoCli&) { EXPECT_TRUE(fs::exists(m.resultado)); }},
+    {"--version", [](MundoSolucion&) { return std::vector<std::string>{"--version"}; }, 0,
+     [](MundoSolucion&, const ResultadoCli& r) { EXPECT_EQ(r.out.rfind("transorvant-cli 1.", 0), 0u) << r.out; }},
+    {"una opción repetida", [](MundoSolucion& m) { return importar(m, {"--json", "--json"}); }, 2,
+     [](MundoSolucion& m, const ResultadoCli& r) {
+       EXPECT_TRUE(tiene(r.err, "Opción repetida: --json")) << r.err;
+       EXPECT_FALSE(fs::exists(m.resultado));
+     }},
+    {"--horario con exportar", [](MundoSolucion& m) {
+       return std::vector<std::string>{"exportar", m.xml.string(), "--horario", (m.tmp / "h").string()};
+     }, 2, [](MundoSolucion&, const ResultadoCli& r) { EXPECT_TRUE(tiene(r.err, "--horario")) << r.err; }},
+    {"datos no escritos sin --estricto", [](MundoSolucion& m) { return importar(m, {}); }, 0,
+     [](MundoSolucion&, const ResultadoCli&) {}},
+    {"datos no escritos con --estricto", [](MundoSolucion& m) { return importar(m, {"--estricto"}); }, 4,
+     [](MundoSolucion& m, const ResultadoCli&) { EXPECT_TRUE(fs::exists(m.resultado)) << "the run completed"; }},
+    {"el texto nombra la carpeta y el documento escrito", [](MundoSolucion& m) { return importar(m, {}); }, 0,
+     [](MundoSolucion& m, const ResultadoCli& r) {
+       EXPECT_TRUE(tiene(r.out, "Carpeta de trabajo: " + m.trabajo.string() + "\n")) << r.out;
+       EXPECT_TRUE(tiene(r.out, "Documento escrito: " + m.resultado.string() + "\n")) << r.out;
+     }},
+    {"el JSON da claves estables, niveles y filas", [](MundoSolucion& m) { return importar(m, {"--json"}); }, 0,
+     [](MundoSolucion& m, const ResultadoCli& r) {
+       EXPECT_TRUE(tiene(r.out, "\"resultado_xml\":\"" + m.resultado.string() + "\"")) << r.out;
+       EXPECT_TRUE(tiene(r.out, "\"tablas\":{\"soluc\":2,\"clases\":1,\"tareas\":0}")) << r.out;
+       EXPECT_TRUE(tiene(r.out, "{\"nivel\":\"no_escritos\",\"tipo\":\"fila_descartada\",")) << r.out;
+       EXPECT_TRUE(tiene(r.out, "\"fila\":2}")) << r.out;
+     }},
+    {"falta SOLUC y se nombra", [](MundoSolucion& m) {
+       fs::remove(m.trabajo / "SOLUC.DBF");
+       return importar(m, {"--json"});
+     }, 3, [](MundoSolucion& m, const ResultadoCli& r) {
+       EXPECT_TRUE(tiene(r.err, (m.trabajo / "SOLUC.DBF").string())) << r.err;
+       EXPECT_TRUE(tiene(r.out, "\"falta\":\"" + (m.trabajo / "SOLUC.DBF").string() + "\"")) << r.out;
+     }},
+    {"--informe guarda el informe completo", [](MundoSolucion& m) {
+       return importar(m, {"--informe", (m.tmp / "informe.txt").string()});
+     }, 0, [](MundoSolucion& m, const ResultadoCli&) {
+       EXPECT_TRUE(tiene(leerArchivo(m.tmp / "informe.txt"), "Fila 2 de SOLUC no escrita"));
+     }},
+};
+
+TEST(CliOpciones, TablaDeCasos) {
+  for (const Caso& c : kCasos) {
+    SCOPED_TRACE(c.nombre);
+    MundoSolucion m;
+    m.soluc(kSolucConUnaFilaPerdida);
+    const ResultadoCli r = ordenCli(c.args(m));
+    EXPECT_EQ(r.estado, c.estado) << r.out << r.err;
+    c.comprobar(m, r);
+  }
+}
+
+TEST(CliOpciones, ElHorarioMarcaLasDoblesColocaciones) {
+  MundoSolucion m;
+  // P1 placed twice on Monday's first session, in 1A and in 2B.
+  m.soluc({{"MAT", "CCM", "1", "1", "1A", "P1", "A1"}, {"MAT", "CCM", "1", "1", "2B", "P1", ""},
+           {"LEN", "CCM", "1", "2", "1A", "P2", "A1"}});
+  const fs::path paginas = m.tmp / "horario";
+  const ResultadoCli r = ordenCli(importar(m, {"--horario", paginas.string(), "--comprobar"}));
+  ASSERT_EQ(r.estado, 0) << r.err;
+  EXPECT_TRUE(tiene(r.out, "Horario: " + (paginas / "index.html").string())) << r.out;
+  for (const char* p : {"index.html", "grupos.html", "profesores.html", "aulas.html"})
+    EXPECT_TRUE(fs::exists(paginas / p)) << p;
+  const std::string indice = leerArchivo(paginas / "index.html");
+  EXPECT_TRUE(tiene(indice, "Dobles colocaciones (1)")) << indice;
+  EXPECT_TRUE(tiene(indice, "Fila 1 de SOLUC")) << indice;
+  EXPECT_TRUE(tiene(indice, "Fila 2 de SOLUC")) << indice;
+  EXPECT_TRUE(tiene(leerArchivo(paginas / "profesores.html"), "⚠ conflicto"));
+  EXPECT_FALSE(fs::exists(m.resultado)) << "a dry run writes no result document";
+}
+
+}  // namespace

@@ -202,13 +202,11 @@ bool fileLockedByOther(const fs::path& path) {
   return !libre;
 }
 
-// A folder cannot be locked: a lock file inside .transorvant, opened without sharing and
-// removed when closed, stands in for it.
+// A folder cannot be locked: a hidden lock file in it, opened without sharing and removed
+// when closed (also when the process dies), stands in for it.
 HeldLock lockFolder(const fs::path& folder, std::error_code& ec) {
-  const fs::path escenario = folder / ".transorvant";
-  CreateDirectoryW(escenario.c_str(), nullptr);
-  HANDLE h = CreateFileW((escenario / "bloqueo").c_str(), GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
-                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  HANDLE h = CreateFileW((folder / L".transorvant-bloqueo").c_str(), GENERIC_WRITE, 0, nullptr,
+                         OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     ec = retenido(error) || error == ERROR_ACCESS_DENIED

@@ -1,4 +1,5 @@
 #include "formats/documento_xml.h"
+#include "formats/documento_xml_1252.h"
 
 #include <libxml/SAX2.h>
 #include <libxml/entities.h>
@@ -483,6 +484,7 @@ XmlDocument XmlDocument::load(const fs::path& file, Keep keep) {
 
   xmlInitParser();
   installRefusingLoader();
+  ensureWindows1252Encoding();
   std::unique_ptr<xmlParserCtxt, FreeContext> ctxt(xmlNewParserCtxt());
   if (!ctxt || !ctxt->sax) throw std::bad_alloc();
   ParseState state;

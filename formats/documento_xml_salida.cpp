@@ -15,6 +15,7 @@
 #include "base/errores.h"
 #include "base/texto_ascii.h"
 #include "formats/documento_xml.h"
+#include "formats/documento_xml_1252.h"
 
 namespace tov {
 
@@ -68,6 +69,7 @@ bool appendEncoded(std::string& out, const char* encoding, std::string_view utf8
   };
   const auto run = [&](Sink& sink, std::string_view text) {
     // A handler of its own for each buffer: closing the buffer closes an iconv handler.
+    ensureWindows1252Encoding();
     xmlCharEncodingHandlerPtr handler = xmlFindCharEncodingHandler(encoding);
     if (!handler) return false;
     std::unique_ptr<xmlOutputBuffer, int (*)(xmlOutputBufferPtr)> buffer(

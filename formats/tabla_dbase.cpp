@@ -322,11 +322,12 @@ void DbfTable::close() {
   if (!impl_ || !impl_->lock) return;
   // An unposted row is dropped, as a dataset that is closed while editing cancels.
   impl_->state = Impl::State::Browse;
-  struct Release {
-    Impl& t;
-    ~Release() { t.discard(); }
-  } release{*impl_};
-  if (impl_->changed) impl_->write();
+  const bool changed = impl_->changed;
+  // The lock goes first: on Windows an exclusive open shares nothing, not even with a second
+  // open of our own that rewrites the file. Tables are only written in the run's own staging
+  // folder, where no other program looks.
+  impl_->discard();
+  if (changed) impl_->write();
 }
 
 bool DbfTable::isOpen() const { return impl_ && impl_->lock.has_value(); }

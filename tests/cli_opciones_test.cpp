@@ -8,6 +8,7 @@
 #include "apoyo/carpeta_temporal.h"
 #include "apoyo/mundo_solucion.h"
 #include "apoyo/orden_cli.h"
+#include "cli/json.h"
 
 namespace fs = std::filesystem;
 using namespace tov;
@@ -63,7 +64,7 @@ const Caso kCasos[] = {
      }},
     {"el JSON da claves estables, niveles y filas", [](MundoSolucion& m) { return importar(m, {"--json"}); }, 0,
      [](MundoSolucion& m, const ResultadoCli& r) {
-       EXPECT_TRUE(tiene(r.out, "\"resultado_xml\":\"" + m.resultado.string() + "\"")) << r.out;
+       EXPECT_TRUE(tiene(r.out, "\"resultado_xml\":" + json::cadena(m.resultado.string()))) << r.out;
        EXPECT_TRUE(tiene(r.out, "\"tablas\":{\"soluc\":2,\"clases\":1,\"tareas\":0}")) << r.out;
        EXPECT_TRUE(tiene(r.out, "{\"nivel\":\"no_escritos\",\"tipo\":\"fila_descartada\",")) << r.out;
        EXPECT_TRUE(tiene(r.out, "\"fila\":2}")) << r.out;
@@ -73,7 +74,7 @@ const Caso kCasos[] = {
        return importar(m, {"--json"});
      }, 3, [](MundoSolucion& m, const ResultadoCli& r) {
        EXPECT_TRUE(tiene(r.err, (m.trabajo / "SOLUC.DBF").string())) << r.err;
-       EXPECT_TRUE(tiene(r.out, "\"falta\":\"" + (m.trabajo / "SOLUC.DBF").string() + "\"")) << r.out;
+       EXPECT_TRUE(tiene(r.out, "\"falta\":" + json::cadena((m.trabajo / "SOLUC.DBF").string()))) << r.out;
      }},
     {"--informe guarda el informe completo", [](MundoSolucion& m) {
        return importar(m, {"--informe", (m.tmp / "informe.txt").string()});

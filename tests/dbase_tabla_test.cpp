@@ -8,6 +8,7 @@
 
 #include "apoyo/archivos_fallidos.h"
 #include "apoyo/carpeta_temporal.h"
+#include "base/plataforma.h"
 #include "base/errores.h"
 #include "dbase_muestras.h"
 #include "formats/indice_mdx.h"
@@ -115,9 +116,7 @@ TEST(DbaseTabla, CountsesIgualQueElDeTdbf7SalvoFechaYDriver) {
 
 TEST(DbaseTabla, LaFechaDeLaCabeceraEsLaDeHoy) {
   auto hoy = [] {
-    std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&t, &tm);
+    const std::tm tm = os::localTime(std::time(nullptr));
     return std::string{char(tm.tm_year), char(tm.tm_mon + 1), char(tm.tm_mday)};
   };
   CarpetaTemporal dir;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 
 #include "apoyo/carpeta_temporal.h"
 #include "apoyo/instantanea.h"
@@ -57,6 +58,7 @@ struct Caso {
 };
 
 const Caso kCasos[] = {
+#ifndef _WIN32  // links need privileges on Windows, and Wine cannot make them
     {"un enlace a una carpeta ajena en .transorvant/nuevo",
      [](Mundo& m) {
        fs::create_directories(m.escenario());
@@ -84,6 +86,7 @@ const Caso kCasos[] = {
     {".transorvant es un enlace a una carpeta ajena",
      [](Mundo& m) { fs::create_directory_symlink(m.fuera, m.escenario()); },
      [](Mundo&, const Informe& informe) { EXPECT_TRUE(avisado(informe, "escenario_extrano")); }},
+#endif
     {".transorvant es un archivo",
      [](Mundo& m) { escribirArchivo(m.escenario(), "no es una carpeta"); },
      [](Mundo&, const Informe& informe) { EXPECT_TRUE(avisado(informe, "escenario_extrano")); }},
@@ -95,6 +98,7 @@ const Caso kCasos[] = {
                            "\nN ../compartido/importante.txt\nA ../compartido/PROFT.DBF\n");
      },
      [](Mundo&, const Informe& informe) { EXPECT_TRUE(avisado(informe, "recuperacion_ignorada")); }},
+#ifndef _WIN32
     {"un enlace relativo en el lugar de PROFT.DBF",
      [](Mundo& m) { fs::create_symlink("../compartido/PROFT.DBF", m.trabajo / "PROFT.DBF"); },
      [](Mundo& m, const Informe&) {
@@ -103,6 +107,7 @@ const Caso kCasos[] = {
     {"un enlace colgante en el lugar de ASIGT.DBF",
      [](Mundo& m) { fs::create_symlink("../no-existe/ASIGT.DBF", m.trabajo / "ASIGT.DBF"); },
      [](Mundo& m, const Informe&) { EXPECT_TRUE(esArchivoReal(m.trabajo / "ASIGT.DBF")); }},
+#endif
     {"archivos del anfitrión en otra caja de letras",
      [](Mundo& m) {
        escribirArchivo(m.trabajo / "cursost.dbf", "cursos");
@@ -110,9 +115,12 @@ const Caso kCasos[] = {
        escribirArchivo(m.trabajo / "proft.dbf", "profesores viejos");
      },
      [](Mundo& m, const Informe&) {
-       EXPECT_FALSE(fs::exists(m.trabajo / "cursost.dbf"));
-       EXPECT_FALSE(fs::exists(m.trabajo / "Cursost.mdx"));
-       EXPECT_FALSE(fs::exists(m.trabajo / "proft.dbf")) << "only PROFT.DBF stays";
+       // By name as listed: where letter case is ignored, proft.dbf "exists" as PROFT.DBF.
+       std::set<std::string> nombres;
+       for (const auto& e : fs::directory_iterator(m.trabajo)) nombres.insert(e.path().filename().string());
+       for (const char* viejo : {"cursost.dbf", "Cursost.mdx", "proft.dbf"})
+         EXPECT_EQ(nombres.count(viejo), 0u) << viejo;
+       EXPECT_EQ(nombres.count("PROFT.DBF"), 1u);
        EXPECT_TRUE(esArchivoReal(m.trabajo / "PROFT.DBF"));
      }},
 };

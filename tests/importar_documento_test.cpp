@@ -252,6 +252,7 @@ TEST(DocumentoCabecera, EmptyHeaderAttributesAreWrittenEmpty) {
       << salida;
 }
 
+#ifndef _WIN32  // POSIX locales; Windows takes the formats from the regional settings
 // The stamp in the user's regional formats, the date from its own clock reading.
 class FechaExportacion : public testing::Test {
  protected:
@@ -316,6 +317,7 @@ TEST_F(FechaExportacion, FollowsTheEnvironmentNotTheProcessLocale) {
   EXPECT_TRUE(std::regex_match(fechaExportacionAhora(),
                                std::regex(R"(\d\d/\d\d/\d\d \d\d:\d\d:\d\d)")));
 }
+#endif
 
 // Saving: a complete file replaces the old one; a failure leaves the old one and no temp.
 TEST(DocumentoGuardar, ReplacesAnExistingFileOnlyWithACompleteOne) {

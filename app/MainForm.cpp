@@ -168,6 +168,9 @@ void TMForm::FormCreate(const std::vector<std::string>& parametros) {
 void TMForm::incrustar(const ModoInicio& modo) {
   // Borderless before the native window exists: changing flags later would recreate it.
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+  // At the origin before the native window exists: Windows keeps a reparented window where
+  // it was created, in the host's coordinates.
+  move(0, 0);
   winId();
   const WId manejador = static_cast<WId>(static_cast<std::uint32_t>(modo.manejador));
   // A handle that names no window is treated like 0: top-level at the screen's origin.

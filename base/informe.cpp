@@ -30,6 +30,7 @@ const std::vector<TipoAviso>& tiposDeAviso() {
       {"caracter_sustituido", Nivel::Cambiados, "caracteres sustituidos por '?'"},
       {"duracion_no_positiva", Nivel::Cambiados, "sesiones de duración cero o negativa"},
       {"grupo_abreviado", Nivel::Cambiados, "grupos devueltos con su código corto"},
+      {"codificacion_cambiada", Nivel::Cambiados, "documentos escritos en otra codificación"},
       {"escenario_extrano", Nivel::Cambiados, "restos ajenos eliminados de la carpeta de trabajo"},
       {"recuperacion_ignorada", Nivel::Cambiados, "entradas de recuperación no usadas"},
       {"clases_sin_asigt", Nivel::Comprobaciones, "clases colocadas sin fila en ASIGT"},

@@ -74,8 +74,13 @@ class XmlDocument {
   void replaceRoot(std::string_view rootName, std::span<const Attribute> attributes,
                    std::string_view containerName);
 
-  // The whole document in the encoding its declaration names (UTF-8 with a declaration when
-  // it had none). `containerContent`, UTF-8 markup already serialised as libxml2 would write
+  // The encoding the document declared (empty when none), and the one it is written in: the
+  // declared one, or UTF-8 when there was none or when the declared one cannot be written
+  // back so that a reader understands it (UTF-7, or one libxml2 has no encoder for).
+  std::string declaredEncoding() const;
+  std::string outputEncoding() const;
+
+  // The whole document in outputEncoding(), its declaration saying so. `containerContent`, UTF-8 markup already serialised as libxml2 would write
   // it, goes inside the container that replaceRoot made, followed by the line break and
   // indentation of the container's closing tag; it is encoded like the rest, a character the
   // encoding lacks written as a character reference. Empty content leaves the container

@@ -130,10 +130,31 @@ std::string XmlDocument::serializeAround(std::string containerContent) const {
   return write(containerContent, &containerContent);
 }
 
+std::string XmlDocument::declaredEncoding() const {
+  const xmlDocPtr doc = doc_.get();
+  return doc && doc->encoding ? reinterpret_cast<const char*>(doc->encoding) : "";
+}
+
+std::string XmlDocument::outputEncoding() const {
+  const std::string declared = declaredEncoding();
+  if (declared.empty()) return kDefaultEncoding;
+  // UTF-7 is encoded by iconv but read by no XML reader; without an encoder nothing can be
+  // written at all.
+  const std::string upper = mayusculasAscii(declared);
+  if (upper.find("UTF-7") != std::string::npos || upper.find("UTF7") != std::string::npos)
+    return kDefaultEncoding;
+  ensureWindows1252Encoding();
+  xmlCharEncodingHandlerPtr handler = xmlFindCharEncodingHandler(declared.c_str());
+  if (!handler) return kDefaultEncoding;
+  xmlCharEncCloseFunc(handler);
+  return declared;
+}
+
 std::string XmlDocument::write(std::string_view content, std::string* buffer) const {
   xmlDocPtr doc = doc_.get();
   if (!doc) throw std::logic_error("serialize: no document");
-  const char* encoding = doc->encoding ? reinterpret_cast<const char*>(doc->encoding) : kDefaultEncoding;
+  const std::string chosen = outputEncoding();
+  const char* encoding = chosen.c_str();
   const auto cannot = [&] {
     return ErrorXml("No se puede escribir el documento " + file_.string() + " en la codificación " +
                     encoding);

@@ -1,7 +1,8 @@
 #include "timetable_to_centre/documento_horario.h"
 
 #include <array>
-#include <random>
+#include <cstdint>
+#include <cstdio>
 #include <utility>
 
 #include "base/errores.h"
@@ -55,15 +56,15 @@ const EscapeAtributo& escapeAtributo() {
   return escape;
 }
 
-std::string sufijoTemporal() {
-  std::random_device azar;
-  constexpr const char* kHex = "0123456789abcdef";
-  std::string s = ".tmp";
-  for (int i = 0; i < 8; ++i) s += kHex[azar() % 16];
-  return s;
-}
-
 }  // namespace
+
+fs::path rutaTemporal(const fs::path& destino) {
+  std::uint32_t h = 2166136261u;  // FNV-1a: the same name gives the same temporary name
+  for (char c : os::pathToUtf8(destino.filename())) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+  char nombre[16];
+  std::snprintf(nombre, sizeof nombre, "~%08x.tmp", static_cast<unsigned>(h));
+  return destino.parent_path() / nombre;
+}
 
 std::string fechaExportacion(std::time_t fecha, std::time_t hora) {
   std::string texto = os::userDateTime(fecha, hora);
@@ -141,15 +142,11 @@ void DocumentoHorario::agregarActividad(const Actividad& a) {
 std::string DocumentoHorario::serializar() const { return doc_.serialize(lineas_); }
 
 void DocumentoHorario::guardar(const fs::path& destino, SistemaArchivos& archivos) const& {
-  fs::path temporal = destino;
-  temporal += sufijoTemporal();
-  archivos.guardarAtomico(destino, temporal, serializar());
+  archivos.guardarAtomico(destino, rutaTemporal(destino), serializar());
 }
 
 void DocumentoHorario::guardar(const fs::path& destino, SistemaArchivos& archivos) && {
-  fs::path temporal = destino;
-  temporal += sufijoTemporal();
-  archivos.guardarAtomico(destino, temporal, doc_.serializeAround(std::move(lineas_)));
+  archivos.guardarAtomico(destino, rutaTemporal(destino), doc_.serializeAround(std::move(lineas_)));
 }
 
 }  // namespace tov

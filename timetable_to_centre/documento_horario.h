@@ -42,6 +42,11 @@ std::string fechaExportacion(std::time_t fecha, std::time_t hora);
 // The same for now: the date is taken from the clock first, the time after it.
 std::string fechaExportacionAhora();
 
+// Where a result is written before it is renamed over `destino`: one short fixed name per
+// result in the same folder ("~" and eight hex digits), so that a save killed half-way leaves
+// a file the next save replaces, and the name never needs more room than the result's own.
+std::filesystem::path rutaTemporal(const std::filesystem::path& destino);
+
 class DocumentoHorario {
  public:
   // Reads the header from the loaded root and puts the new Centro (five attributes and an
@@ -50,6 +55,9 @@ class DocumentoHorario {
   DocumentoHorario(XmlDocument cargado, std::string_view fechaExportacionUtf8);
 
   const CabeceraCentro& cabecera() const { return cabecera_; }
+  // The encoding the loaded document declared, and the one the result is written in.
+  std::string codificacionDeclarada() const { return doc_.declaredEncoding(); }
+  std::string codificacionDeSalida() const { return doc_.outputEncoding(); }
 
   // Room for about this many actividad elements, so that a large timetable grows in place.
   void reservar(std::size_t actividades);

@@ -308,6 +308,13 @@ Informe exportarSolucion(const fs::path& xml, const fs::path& carpeta, SistemaAr
   DocumentoHorario documento(XmlDocument::load(xml, XmlDocument::Keep::RootAndOutside), sello);
 
   documento.reservar(tablas.SOLUC.recordCount());
+  if (const std::string declarada = documento.codificacionDeclarada();
+      !declarada.empty() && !igualesSinMayusculasAscii(declarada, documento.codificacionDeSalida()))
+    informe.avisar("codificacion_cambiada",
+                   "El documento declara la codificación " + declarada +
+                       ", en la que no se puede escribir un documento que otros programas lean: "
+                       "el resultado se escribe en " + documento.codificacionDeSalida() +
+                       " y su declaración lo dice");
   if (horario) {
     horario->nombreCentro = windows1252ToUtf8(documento.cabecera().Nombre);
     horario->cursoEscolar = windows1252ToUtf8(documento.cabecera().CursoEscolar);

@@ -25,6 +25,18 @@ fs::path carpetaTrabajoPorDefecto() {
 #endif
 }
 
+fs::path prefijoWineNuevo(const fs::path& carpeta) {
+#ifdef _WIN32
+  (void)carpeta;
+  return {};
+#else
+  if (carpeta != carpetaTrabajoPorDefecto()) return {};
+  std::error_code ec;
+  const fs::path drive = carpeta.parent_path();
+  return fs::exists(drive, ec) ? fs::path() : drive.parent_path();
+#endif
+}
+
 CarpetaTrabajoCreada::CarpetaTrabajoCreada(const fs::path& carpeta, SistemaArchivos& archivos) {
   std::error_code ec;
   if (fs::is_directory(carpeta, ec)) return;

@@ -11,6 +11,10 @@ class SistemaArchivos;
 // (${WINEPREFIX:-$HOME/.wine}/drive_c/XCAMBIO), where a host run under Wine sees C:\XCAMBIO.
 std::filesystem::path carpetaTrabajoPorDefecto();
 
+// On Linux, the Wine prefix of the default work folder when it has no drive_c yet: tables
+// written there are invisible to a host run under another prefix. Empty otherwise.
+std::filesystem::path prefijoWineNuevo(const std::filesystem::path& carpeta);
+
 // Creates the work folder, and the folders above it, when missing. A run that fails removes
 // every folder it created, innermost first, as long as it is still empty, so that nothing
 // is left behind.

@@ -33,6 +33,7 @@ const std::vector<TipoAviso>& tiposDeAviso() {
       {"codificacion_cambiada", Nivel::Cambiados, "documentos escritos en otra codificación"},
       {"escenario_extrano", Nivel::Cambiados, "restos ajenos eliminados de la carpeta de trabajo"},
       {"recuperacion_ignorada", Nivel::Cambiados, "entradas de recuperación no usadas"},
+      {"prefijo_wine_nuevo", Nivel::Comprobaciones, "carpetas de Wine que no existían"},
       {"clases_sin_asigt", Nivel::Comprobaciones, "clases colocadas sin fila en ASIGT"},
       {"asigt_sin_clases", Nivel::Comprobaciones, "materias de ASIGT sin ninguna clase colocada"},
       {"asigt_distinta", Nivel::Comprobaciones, "materias con otras sesiones que las de ASIGT"},

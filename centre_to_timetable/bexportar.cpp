@@ -2,6 +2,7 @@
 
 #include <system_error>
 
+#include "base/carpeta_trabajo.h"
 #include "base/plataforma.h"
 #include "base/sistema_archivos.h"
 #include "centre_to_timetable/conversion.h"
@@ -13,6 +14,7 @@ ResultadoEjecucion BExportarClick(EstadoPrograma& estado, Interfaz& ui) {
   std::error_code ec;
   if (estado.FicheroXML.empty() || !std::filesystem::is_regular_file(estado.FicheroXML, ec))
     return terminarSinEntrada(estado, ui, "No existe archivo", estado.FicheroXML);
+  const std::filesystem::path prefijo = prefijoWineNuevo(estado.carpetaTrabajo);
   Informe informe;
   {
     CursorOcupado cursor(ui);
@@ -20,6 +22,11 @@ ResultadoEjecucion BExportarClick(EstadoPrograma& estado, Interfaz& ui) {
     informe = convertirCentro(estado.FicheroXML, conversion, estado.ListaCodigos,
                               estado.ListaNombres, estado.ListBoxPlanti);
   }
+  if (!prefijo.empty())
+    informe.avisar("prefijo_wine_nuevo",
+                   "La carpeta de Wine " + os::pathToUtf8(prefijo) +
+                       " no existía: compruebe WINEPREFIX, porque un Orvantis que use otra no "
+                       "verá estas tablas");
   return terminarCompletado(estado, ui, "exportar", std::move(informe),
                             "Tablas escritas en " + os::pathToUtf8(estado.carpetaTrabajo));
 }

@@ -114,3 +114,18 @@ TEST(CliOpciones, ElHorarioMarcaLasDoblesColocaciones) {
 }
 
 }  // namespace
+
+#ifndef _WIN32  // the default work folder lives in a Wine prefix only on Linux
+TEST(CliOpciones, UnPrefijoDeWineQueNoExistiaSeAvisaUnaVez) {
+  CarpetaTemporal tmp;
+  const std::string antes = std::getenv("WINEPREFIX") ? std::getenv("WINEPREFIX") : "";
+  setenv("WINEPREFIX", (tmp / "prefijo").c_str(), 1);
+  const std::string xml = std::string(TOV_DATOS) + "/ies_ejemplo.xml";
+  const ResultadoCli primera = ordenCli({"exportar", xml, "--json"});
+  const ResultadoCli segunda = ordenCli({"exportar", xml, "--json"});
+  if (antes.empty()) unsetenv("WINEPREFIX"); else setenv("WINEPREFIX", antes.c_str(), 1);
+  EXPECT_EQ(primera.estado, 0) << primera.err;
+  EXPECT_TRUE(tiene(primera.out, "\"tipo\":\"prefijo_wine_nuevo\"")) << primera.out;
+  EXPECT_FALSE(tiene(segunda.out, "prefijo_wine_nuevo")) << "the prefix exists now";
+}
+#endif

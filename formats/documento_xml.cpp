@@ -190,16 +190,55 @@ CompactAttribute compactAttribute(std::pmr::memory_resource& store, const xmlCha
   return {attribute[0], attribute[1], {copy, size}, references};
 }
 
-// The value with its references replaced, through the same calls libxml2's tree uses.
+// What internal entities may add to one attribute's value. Literal text is not limited; a
+// value that references make larger than this is refused like an entity bomb.
+constexpr std::size_t kMaxExpansion = 1 << 20;
+
+// The text of a list of text nodes and entity references, as xmlNodeListGetString(…, 1)
+// gives it, but in time linear in its length (that call appends piece by piece) and with
+// what references add counted against kMaxExpansion.
+void expandList(const xmlNode* node, const xmlDoc* doc, std::string& out, std::size_t& added,
+                bool inReference) {
+  for (; node; node = node->next) {
+    if (node->type == XML_ENTITY_REF_NODE) {
+      xmlEntityPtr entity = xmlGetDocEntity(doc, node->name);
+      if (entity) {
+        expandList(entity->children, doc, out, added, true);
+      } else if (node->content) {
+        const std::size_t n = std::strlen(reinterpret_cast<const char*>(node->content));
+        out.append(reinterpret_cast<const char*>(node->content), n);
+        added += n;
+      }
+    } else if (node->content) {
+      const std::size_t n = std::strlen(reinterpret_cast<const char*>(node->content));
+      out.append(reinterpret_cast<const char*>(node->content), n);
+      if (inReference) added += n;
+    }
+    if (added > kMaxExpansion) return;
+  }
+}
+
+std::string expandAttribute(const xmlNode* element, const xmlNode* list) {
+  std::string text;
+  std::size_t added = 0;
+  expandList(list, element->doc, text, added, false);
+  if (added > kMaxExpansion)
+    throw ErrorXml("Las entidades del elemento " + std::string(reinterpret_cast<const char*>(element->name)) +
+                   " (línea " + std::to_string(XmlNode(const_cast<xmlNode*>(element)).line()) +
+                   ") añaden más de 1 MB a uno de sus atributos: el documento se rechaza como "
+                   "una bomba de entidades");
+  return text;
+}
+
+// The value with its references replaced, through the same parse libxml2's tree uses.
 std::string replaceReferences(const xmlNode* node, const CompactAttribute& a) {
   xmlNodePtr list = xmlStringLenGetNodeList(node->doc, reinterpret_cast<const xmlChar*>(a.value.data()),
                                             static_cast<int>(a.value.size()));
-  xmlChar* text = xmlNodeListGetString(node->doc, list, 1);
-  xmlFreeNodeList(list);
-  if (!text) return {};
-  std::string result(reinterpret_cast<const char*>(text));
-  xmlFree(text);
-  return result;
+  struct Free {
+    xmlNodePtr l;
+    ~Free() { xmlFreeNodeList(l); }
+  } free{list};
+  return expandAttribute(node, list);
 }
 
 void keepAttributes(ParseState& state, xmlParserCtxtPtr ctxt, xmlNodePtr node, int count,
@@ -386,11 +425,7 @@ std::string replacedText(const xmlNode* element, const AttributeValue& v) {
   if (v.plain) return std::string(*v.plain);
   if (v.compact) return replaceReferences(element, *v.compact);
   if (!v.node) return {};
-  xmlChar* value = xmlNodeListGetString(v.node->doc, v.node->children, 1);
-  if (!value) return {};
-  std::string text(reinterpret_cast<const char*>(value));
-  xmlFree(value);
-  return text;
+  return expandAttribute(element, v.node->children);
 }
 
 bool isAscii(std::string_view text) {

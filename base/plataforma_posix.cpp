@@ -127,18 +127,6 @@ fs::path createTempFolder(std::string_view prefix, std::error_code& ec) {
   return plantilla;
 }
 
-HeldLock::HeldLock(HeldLock&& o) noexcept : handle_(std::exchange(o.handle_, kNone)) {}
-
-HeldLock& HeldLock::operator=(HeldLock&& o) noexcept {
-  if (this != &o) {
-    release();
-    handle_ = std::exchange(o.handle_, kNone);
-  }
-  return *this;
-}
-
-HeldLock::~HeldLock() { release(); }
-
 void HeldLock::release() noexcept {
   if (handle_ != kNone) ::close(static_cast<int>(handle_));  // closing releases the lock
   handle_ = kNone;

@@ -122,18 +122,6 @@ fs::path createTempFolder(std::string_view prefix, std::error_code& ec) {
   return {};
 }
 
-HeldLock::HeldLock(HeldLock&& o) noexcept : handle_(std::exchange(o.handle_, kNone)) {}
-
-HeldLock& HeldLock::operator=(HeldLock&& o) noexcept {
-  if (this != &o) {
-    release();
-    handle_ = std::exchange(o.handle_, kNone);
-  }
-  return *this;
-}
-
-HeldLock::~HeldLock() { release(); }
-
 void HeldLock::release() noexcept {
   // Closing the handle drops its byte-range locks and its share modes.
   if (handle_ != kNone) CloseHandle(comoHandle(handle_));

@@ -218,6 +218,34 @@ void keepAttributes(ParseState& state, xmlParserCtxtPtr ctxt, xmlNodePtr node, i
           CompactAttributes{items, std::size_t(count)};
 }
 
+// Whether any of the eight bytes of `word` is `byte`.
+bool holds(std::uint64_t word, unsigned char byte) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  const std::uint64_t x = word ^ (kOnes * byte);
+  return ((x - kOnes) & ~x & (kOnes << 7)) != 0;
+}
+
+// From the end of a start tag at `p` back to its '<', taking one from `line` for each line
+// break passed; false when the buffer starting at `base` no longer holds the '<'. Eight
+// bytes at a time over the stretches that hold neither: every element's tag is walked.
+bool backToTagStart(const xmlChar* base, const xmlChar* p, long& line) {
+  if (*p == '<') return true;
+  while (p > base) {
+    if (p - base >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, p - 8, sizeof word);
+      if (!holds(word, '<') && !holds(word, '\n')) {
+        p -= 8;
+        continue;
+      }
+    }
+    --p;
+    if (*p == '\n') --line;
+    else if (*p == '<') return true;
+  }
+  return false;
+}
+
 // libxml2 gives an element the line where its start tag ends, and cuts it at 65535.
 // Count back to the '<' so that a start tag over several lines reports its first line,
 // and keep lines past 65535 in psvi, which nothing else uses on an element here.
@@ -240,13 +268,8 @@ void onStartElement(void* ctx, const xmlChar* localname, const xmlChar* prefix,
   if (!state || ctxt != state->main || !node || node->type != XML_ELEMENT_NODE || !ctxt->input)
     return;
   long line = ctxt->input->line;
-  const xmlChar* p = ctxt->input->cur;
-  const xmlChar* base = ctxt->input->base;
-  while (p > base && *p != '<') {
-    --p;
-    if (*p == '\n') --line;
-  }
-  if (*p != '<') return;  // the tag's start is no longer in the buffer: keep libxml2's line
+  // the tag's start is no longer in the buffer: keep libxml2's line
+  if (!backToTagStart(ctxt->input->base, ctxt->input->cur, line)) return;
   if (line < static_cast<long>(kLineSaturated)) {
     node->line = static_cast<unsigned short>(line);
   } else {
@@ -325,15 +348,25 @@ struct FreeContext {
   void operator()(xmlParserCtxtPtr c) const { xmlFreeParserCtxt(c); }
 };
 
+// Whether the NUL-terminated `text` is `name`, without measuring it first: names are
+// compared for every attribute read.
+bool sameText(const xmlChar* text, std::string_view name) {
+  for (char c : name) {
+    if (*text == 0 || *text != static_cast<unsigned char>(c)) return false;
+    ++text;
+  }
+  return *text == 0;
+}
+
 // The qualified name, as the document writes it: "Centro", or "x:Centro" with a prefix.
 bool nameIs(const xmlChar* local, const xmlChar* prefix, std::string_view name) {
   if (prefix) {
     const auto* p = reinterpret_cast<const char*>(prefix);
     const std::size_t n = std::strlen(p);
     return name.size() > n && name.substr(0, n) == p && name[n] == ':' &&
-           name.substr(n + 1) == reinterpret_cast<const char*>(local);
+           sameText(local, name.substr(n + 1));
   }
-  return name == reinterpret_cast<const char*>(local);
+  return sameText(local, name);
 }
 
 bool nameIs(const xmlNode* node, std::string_view name) {
@@ -393,11 +426,6 @@ std::string replacedText(const xmlNode* element, const AttributeValue& v) {
   return text;
 }
 
-bool isAscii(std::string_view text) {
-  return std::all_of(text.begin(), text.end(),
-                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
 }  // namespace
 
 // --- XmlNode ---
@@ -428,16 +456,18 @@ bool XmlNode::hasAttribute(std::string_view name) const {
 
 std::u16string XmlNode::attributeWide(std::string_view name) const {
   const AttributeValue v = findValue(node_, name);
-  if (v.plain) return trimControl(utf8ToUtf16(*v.plain));
-  return trimControl(utf8ToUtf16(replacedText(node_, v)));
+  if (v.plain) return utf8ToUtf16(trimControl(*v.plain));
+  const std::string text = replacedText(node_, v);
+  return utf8ToUtf16(trimControl(std::string_view(text)));
 }
 
 std::string XmlNode::attribute(std::string_view name, std::u16string* lost) const {
   const AttributeValue v = findValue(node_, name);
-  // Most values are plain ASCII text, the same in UTF-8, UTF-16 and Windows-1252: trimmed as
-  // they are, without the round trip through UTF-16.
-  if (v.plain && isAscii(*v.plain)) return std::string(trimControl(*v.plain));
-  return toWindows1252(trimControl(utf8ToUtf16(replacedText(node_, v))), lost);
+  // Trimmed and converted from UTF-8 as it stands, without a UTF-16 copy in between: a
+  // character of code 32 or less is one byte in UTF-8 too, so trimming first is the same.
+  if (v.plain) return utf8ToWindows1252(trimControl(*v.plain), lost);
+  const std::string text = replacedText(node_, v);
+  return utf8ToWindows1252(trimControl(std::string_view(text)), lost);
 }
 
 // --- XmlDocument ---

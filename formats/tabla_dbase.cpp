@@ -1,6 +1,7 @@
 #include "formats/tabla_dbase.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <ctime>
 #include <optional>
@@ -162,6 +163,12 @@ struct DbfTable::Impl {
       throw ErrorTabla("La tabla " + pathText() + " no está en edición al escribir el campo " +
                        fieldName(i));
     return buffer;
+  }
+  // Where field i starts in the row being edited, when the row has room for it.
+  char* inPlace(std::size_t i) {
+    std::string& rec = editable(i);
+    const dbase::Field& c = header.fields[i];
+    return rec.size() >= c.offset + std::size_t(c.width) ? rec.data() + c.offset : nullptr;
   }
   void put(std::size_t i, const std::string& bytes) {
     const dbase::Field& c = header.fields[i];
@@ -440,6 +447,11 @@ void DbfTable::setInteger(DbfField field, long long value) {
   const dbase::Field& c = impl_->header.fields[i];
   if (c.type == 'C') return impl_->put(i, dbase::textBytes(c, std::to_string(value)));
   if (c.type != 'N' && c.type != 'F') impl_->notWritable(i, "un número");
+  // Digits straight into the row: no text in between for the most frequent numbers.
+  if (char* dest = impl_->inPlace(i)) {
+    if (!dbase::putInteger(c, value, dest)) impl_->doesNotFit(i, std::to_string(value));
+    return;
+  }
   auto b = dbase::integerBytes(c, value);
   if (!b) impl_->doesNotFit(i, std::to_string(value));
   impl_->put(i, *b);
@@ -451,8 +463,15 @@ void DbfTable::setFloat(DbfField field, double value) {
   if (c.type == 'C' && std::isfinite(value))
     return impl_->put(i, dbase::textBytes(c, dbase::shortestNumber(value)));
   if (c.type != 'N' && c.type != 'F') impl_->notWritable(i, "un número");
+  const auto noCabe = [&] {
+    impl_->doesNotFit(i, std::isfinite(value) ? dbase::shortestNumber(value) : "no finito");
+  };
+  if (char* dest = impl_->inPlace(i)) {
+    if (!dbase::putReal(c, value, dest)) noCabe();
+    return;
+  }
   auto b = dbase::realBytes(c, value);
-  if (!b) impl_->doesNotFit(i, std::isfinite(value) ? dbase::shortestNumber(value) : "no finito");
+  if (!b) noCabe();
   impl_->put(i, *b);
 }
 
@@ -466,11 +485,26 @@ std::string DbfTable::text(DbfField field) const {
     while (!t.empty() && (t.back() == ' ' || t.back() == '\0')) t.remove_suffix(1);
     return std::string(t);
   }
+  if (c.type == 'N' || c.type == 'F') {
+    // A whole number, the usual content, in its shortest form straight from its digits.
+    const std::string_view bytes = impl_->current().substr(c.offset, std::size_t(c.width));
+    if (auto e = dbase::parseInteger(bytes)) {
+      char digits[24];
+      const auto r = std::to_chars(digits, digits + sizeof digits, *e);
+      return std::string(digits, r.ptr);
+    }
+  }
   return impl_->valueOf(impl_->current(), i).text;
 }
 
 long long DbfTable::integer(DbfField field) const {
   const std::size_t i = impl_->checked(field);
+  const dbase::Field& num = impl_->header.fields[i];
+  if (num.type == 'N' || num.type == 'F') {
+    // Whole digits, the usual content, read without the text form.
+    if (auto e = dbase::parseInteger(impl_->current().substr(num.offset, std::size_t(num.width))))
+      return *e;
+  }
   const dbase::Value v = impl_->valueOf(impl_->current(), i);
   if (v.blank) return 0;
   if (v.integer) return *v.integer;
@@ -486,6 +520,13 @@ long long DbfTable::integer(DbfField field) const {
 
 double DbfTable::real(DbfField field) const {
   const std::size_t i = impl_->checked(field);
+  const dbase::Field& num = impl_->header.fields[i];
+  if (num.type == 'N' || num.type == 'F') {
+    // Read as readValue reads it, without the text form: whole digits first, then any number.
+    const std::string_view bytes = impl_->current().substr(num.offset, std::size_t(num.width));
+    if (auto e = dbase::parseInteger(bytes)) return double(*e);
+    if (auto d = dbase::parseReal(bytes)) return *d;
+  }
   const dbase::Value v = impl_->valueOf(impl_->current(), i);
   if (v.blank) return 0;
   if (v.number) return *v.number;

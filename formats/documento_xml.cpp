@@ -69,6 +69,8 @@ struct CompactAttribute {
   // libxml2 replaces them reading an attribute node: a document that repeats a long entity
   // in many attributes is never held expanded.
   bool references;
+  // The local name's length: most names asked for are told apart by it alone.
+  std::uint32_t nameLength;
 };
 struct CompactAttributes {
   const CompactAttribute* items;
@@ -187,7 +189,8 @@ CompactAttribute compactAttribute(std::pmr::memory_resource& store, const xmlCha
   auto* copy = static_cast<char*>(store.allocate(size ? size : 1, 1));
   std::memcpy(copy, value, size);
   const bool references = *end == 0 && std::memchr(value, '&', size) != nullptr;
-  return {attribute[0], attribute[1], {copy, size}, references};
+  const auto nameLength = static_cast<std::uint32_t>(std::strlen(reinterpret_cast<const char*>(attribute[0])));
+  return {attribute[0], attribute[1], {copy, size}, references, nameLength};
 }
 
 // The value with its references replaced, through the same calls libxml2's tree uses.
@@ -383,8 +386,15 @@ const xmlAttr* findAttribute(const xmlNode* node, std::string_view name) {
 const CompactAttribute* findCompact(const xmlNode* node, std::string_view name) {
   if (!node || node->type != XML_ELEMENT_NODE || !node->_private) return nullptr;
   const auto* all = static_cast<const CompactAttributes*>(node->_private);
-  for (std::size_t i = 0; i < all->count; ++i)
-    if (nameIs(all->items[i].name, all->items[i].prefix, name)) return &all->items[i];
+  for (std::size_t i = 0; i < all->count; ++i) {
+    const CompactAttribute& a = all->items[i];
+    if (a.prefix) {
+      if (nameIs(a.name, a.prefix, name)) return &a;
+    } else if (a.nameLength == name.size() &&
+               std::memcmp(a.name, name.data(), name.size()) == 0) {
+      return &a;
+    }
+  }
   return nullptr;
 }
 

@@ -122,25 +122,37 @@ struct DbfTable::Impl {
     throw ErrorTabla("La tabla " + pathText() + " no tiene el campo " +
                      windows1252ToUtf8(fieldName));
   }
-  // A handle from another table may point past this one's fields.
+  // A handle from another table may point past this one's fields. The checks below are on
+  // every read and write of a field: their errors are built out of line, so that what stays
+  // is a compare and a branch.
   std::size_t checked(DbfField f) const {
-    if (f.index_ >= header.fields.size())
-      throw ErrorTabla("La tabla " + pathText() + " no tiene el campo número " +
-                       std::to_string(f.index_ + 1));
+    if (f.index_ >= header.fields.size()) [[unlikely]]
+      noSuchField(f.index_);
     return f.index_;
+  }
+  [[noreturn, gnu::noinline]] void noSuchField(std::size_t index) const {
+    throw ErrorTabla("La tabla " + pathText() + " no tiene el campo número " +
+                     std::to_string(index + 1));
   }
   std::string fieldName(std::size_t i) const { return windows1252ToUtf8(header.fields[i].name); }
 
   void requireOpen() const {
-    if (!lock) throw ErrorTabla("La tabla " + pathText() + " está cerrada");
+    if (!lock) [[unlikely]]
+      closed();
+  }
+  [[noreturn, gnu::noinline]] void closed() const {
+    throw ErrorTabla("La tabla " + pathText() + " está cerrada");
   }
 
   std::string_view current() const {
     requireOpen();
     if (state != State::Browse) return buffer;
-    if (pos >= rows)
-      throw ErrorTabla("La tabla " + pathText() + " no está sobre ninguna fila");
-    return record(pos);
+    if (pos >= rows) [[unlikely]]
+      noRow();
+    return std::string_view(image.data() + start(pos), header.recordLength);
+  }
+  [[noreturn, gnu::noinline]] void noRow() const {
+    throw ErrorTabla("La tabla " + pathText() + " no está sobre ninguna fila");
   }
 
   dbase::Value valueOf(std::string_view rec, std::size_t i) const {

@@ -181,12 +181,11 @@ xmlEntityPtr onParameterEntity(void* ctx, const xmlChar* name) {
 }
 
 // A value that still points into the parser's input is the text as it stands; one the parser
-// had to copy may hold references.
-CompactAttribute compactAttribute(std::pmr::memory_resource& store, const xmlChar** attribute) {
+// had to copy may hold references. The value is copied to `copy`.
+CompactAttribute compactAttribute(char* copy, const xmlChar** attribute) {
   const xmlChar* value = attribute[3];
   const xmlChar* end = attribute[4];
   const auto size = static_cast<std::size_t>(end - value);
-  auto* copy = static_cast<char*>(store.allocate(size ? size : 1, 1));
   std::memcpy(copy, value, size);
   const bool references = *end == 0 && std::memchr(value, '&', size) != nullptr;
   const auto nameLength = static_cast<std::uint32_t>(std::strlen(reinterpret_cast<const char*>(attribute[0])));
@@ -211,14 +210,20 @@ void keepAttributes(ParseState& state, xmlParserCtxtPtr ctxt, xmlNodePtr node, i
   // asked to complete them.
   if ((ctxt->loadsubset & XML_COMPLETE_ATTRS) == 0) count -= defaulted;
   if (count <= 0) return;
-  std::pmr::memory_resource& store = *state.attributeStore;
-  auto* items = static_cast<CompactAttribute*>(
-      store.allocate(sizeof(CompactAttribute) * std::size_t(count), alignof(CompactAttribute)));
-  for (int i = 0; i < count; ++i)  // each: local name, prefix, URI, value, value end
-    new (items + i) CompactAttribute(compactAttribute(store, attributes + 5 * i));
-  node->_private =
-      new (store.allocate(sizeof(CompactAttributes), alignof(CompactAttributes)))
-          CompactAttributes{items, std::size_t(count)};
+  // One block per element: the list's header, its items, then the values' bytes.
+  std::size_t bytes = 0;
+  for (int i = 0; i < count; ++i) bytes += static_cast<std::size_t>(attributes[5 * i + 4] - attributes[5 * i + 3]);
+  const std::size_t head = sizeof(CompactAttributes) + sizeof(CompactAttribute) * std::size_t(count);
+  static_assert(alignof(CompactAttributes) <= alignof(CompactAttribute) &&
+                sizeof(CompactAttributes) % alignof(CompactAttribute) == 0);
+  auto* block = static_cast<char*>(state.attributeStore->allocate(head + bytes, alignof(CompactAttribute)));
+  auto* items = reinterpret_cast<CompactAttribute*>(block + sizeof(CompactAttributes));
+  char* values = block + head;
+  for (int i = 0; i < count; ++i) {  // each: local name, prefix, URI, value, value end
+    new (items + i) CompactAttribute(compactAttribute(values, attributes + 5 * i));
+    values += items[i].value.size();
+  }
+  node->_private = new (block) CompactAttributes{items, std::size_t(count)};
 }
 
 // Whether any of the eight bytes of `word` is `byte`.

@@ -93,11 +93,19 @@ char32_t decodeAt(std::string_view utf8, std::size_t& i) {
   return c;
 }
 
-bool isAscii(std::string_view text) {
-  for (char c : text)
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  return true;
+// How many bytes at the start of `text` are ASCII; eight at a time, as most text is.
+std::size_t asciiPrefix(std::string_view text) {
+  std::size_t n = 0;
+  for (; n + 8 <= text.size(); n += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + n, sizeof word);
+    if (word & 0x8080808080808080ull) break;
+  }
+  while (n < text.size() && static_cast<unsigned char>(text[n]) < 0x80) ++n;
+  return n;
 }
+
+bool isAscii(std::string_view text) { return asciiPrefix(text) == text.size(); }
 
 }  // namespace
 
@@ -178,8 +186,7 @@ std::string utf8ToWindows1252(std::string_view utf8, std::u16string* lost) {
   // Character by character, without the UTF-16 text in between: each UTF-16 unit gives one
   // byte, so a character beyond U+FFFF (two units) is "??" and one character lost. No
   // character gives more bytes than its UTF-8 form, so the result fits in utf8.size().
-  std::size_t ascii = 0;
-  while (ascii < utf8.size() && static_cast<unsigned char>(utf8[ascii]) < 0x80) ++ascii;
+  const std::size_t ascii = asciiPrefix(utf8);
   if (ascii == utf8.size()) return std::string(utf8);
   std::string out(utf8.size(), '\0');
   char* p = out.data();

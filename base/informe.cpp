@@ -1,6 +1,9 @@
 #include "base/informe.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <unordered_map>
 
 namespace tov {
 
@@ -44,19 +47,51 @@ const std::vector<TipoAviso>& tiposDeAviso() {
   return tipos;
 }
 
+namespace {
+
+// The kind's place in tiposDeAviso(), or the unknown mark. Kinds are looked up by name for every
+// entry, so by a table built once rather than by comparing every name in turn.
+std::uint8_t claseDe(std::string_view tipo, std::uint8_t desconocido) {
+  static const auto indice = [] {
+    std::unordered_map<std::string_view, std::uint8_t> m;
+    const auto& tipos = tiposDeAviso();
+    for (std::size_t i = 0; i < tipos.size(); ++i) m.emplace(tipos[i].tipo, static_cast<std::uint8_t>(i));
+    return m;
+  }();
+  auto it = indice.find(tipo);
+  return it == indice.end() ? desconocido : it->second;
+}
+
+const TipoAviso kDesconocido{"", Nivel::Cambiados, "otros avisos"};
+
+void anadirNumero(std::string& out, std::size_t n) {
+  char cifras[24];
+  auto r = std::to_chars(cifras, cifras + sizeof cifras, n);
+  out.append(cifras, r.ptr);
+}
+
+}  // namespace
+
 const TipoAviso& tipoDeAviso(std::string_view tipo) {
-  static const TipoAviso desconocido{"", Nivel::Cambiados, "otros avisos"};
-  const auto& tipos = tiposDeAviso();
-  auto it = std::find_if(tipos.begin(), tipos.end(), [&](const TipoAviso& t) { return t.tipo == tipo; });
-  return it == tipos.end() ? desconocido : *it;
+  const std::uint8_t clase = claseDe(tipo, 0xFF);
+  return clase == 0xFF ? kDesconocido : tiposDeAviso()[clase];
+}
+
+void Informe::anotar(std::string tipo, std::string mensaje, int linea, int fila) {
+  const std::uint8_t clase = claseDe(tipo, kTipoDesconocido);
+  const Nivel nivel = clase == kTipoDesconocido ? kDesconocido.nivel : tiposDeAviso()[clase].nivel;
+  avisos_.push_back({std::move(tipo), std::move(mensaje), linea, fila});
+  clases_.push_back(clase);
+  ++cuentas_[static_cast<std::size_t>(nivel)];
+  textoAlDia_ = false;
 }
 
 void Informe::avisar(std::string tipo, std::string mensaje, int linea) {
-  avisos_.push_back({std::move(tipo), std::move(mensaje), linea, 0});
+  anotar(std::move(tipo), std::move(mensaje), linea, 0);
 }
 
 void Informe::avisarFila(std::string tipo, std::string mensaje, int fila) {
-  avisos_.push_back({std::move(tipo), std::move(mensaje), 0, fila});
+  anotar(std::move(tipo), std::move(mensaje), 0, fila);
 }
 
 const std::string& Informe::claveTabla(const std::string& tabla) const {
@@ -66,6 +101,7 @@ const std::string& Informe::claveTabla(const std::string& tabla) const {
 }
 
 void Informe::filas(const std::string& tabla, long numero, std::string clave) {
+  textoAlDia_ = false;
   if (!clave.empty()) claves_.emplace_back(tabla, std::move(clave));
   auto it = std::find_if(tablas_.begin(), tablas_.end(),
                          [&](const auto& t) { return t.first == tabla; });
@@ -75,11 +111,7 @@ void Informe::filas(const std::string& tabla, long numero, std::string clave) {
     tablas_.emplace_back(tabla, numero);
 }
 
-std::array<std::size_t, kNiveles> Informe::cuentas() const {
-  std::array<std::size_t, kNiveles> n{};
-  for (const auto& a : avisos_) ++n[static_cast<std::size_t>(a.nivel())];
-  return n;
-}
+std::array<std::size_t, kNiveles> Informe::cuentas() const { return cuentas_; }
 
 std::string Informe::resumen() const {
   static constexpr std::string_view kPalabras[kNiveles] = {"datos no escritos", "cambiados",
@@ -95,38 +127,97 @@ std::string Informe::resumen() const {
 }
 
 std::string Informe::escribir(bool agrupar) const {
+  // The kinds in first-seen order, each with its entries in order; a kind has one level, so
+  // the kinds of a level keep that order too.
+  struct Grupo {
+    std::uint8_t clase;
+    std::string_view tipo;
+    Nivel nivel;
+    std::vector<std::uint32_t> entradas;
+  };
+  std::vector<Grupo> grupos;
+  std::array<std::size_t, 256> grupoDe;
+  grupoDe.fill(SIZE_MAX);
+  for (std::size_t i = 0; i < avisos_.size(); ++i) {
+    const std::uint8_t clase = clases_[i];
+    std::size_t g = grupoDe[clase];
+    if (clase == kTipoDesconocido) {  // rare: kinds nobody declared, told apart by name
+      g = SIZE_MAX;
+      for (std::size_t k = 0; k < grupos.size(); ++k)
+        if (grupos[k].clase == clase && grupos[k].tipo == avisos_[i].tipo) g = k;
+    }
+    if (g == SIZE_MAX) {
+      g = grupos.size();
+      const Nivel nivel = clase == kTipoDesconocido ? kDesconocido.nivel : tiposDeAviso()[clase].nivel;
+      grupos.push_back({clase, avisos_[i].tipo, nivel, {}});
+      if (clase != kTipoDesconocido) grupoDe[clase] = g;
+    }
+    grupos[g].entradas.push_back(static_cast<std::uint32_t>(i));
+  }
+  const auto resumido = [&](const Grupo& g) { return agrupar && g.entradas.size() > kSinAgrupar; };
+
+  // Room for the whole text at once: a full report of a large school runs to megabytes.
+  std::size_t largo = 0;
+  for (const auto& [tabla, numero] : tablas_) largo += tabla.size() + 32;
+  largo += kNiveles * 64;
+  for (const Grupo& g : grupos) {
+    const std::size_t n = resumido(g) ? kEjemplos : g.entradas.size();
+    largo += resumido(g) ? 160 : 0;
+    for (std::size_t k = 0; k < n; ++k) largo += avisos_[g.entradas[k]].mensaje.size() + 5;
+  }
   std::string out;
-  for (const auto& [tabla, numero] : tablas_)
-    out += tabla + ": " + std::to_string(numero) + (numero == 1 ? " fila\n" : " filas\n");
-  const auto n = cuentas();
+  out.reserve(largo);
+
+  for (const auto& [tabla, numero] : tablas_) {
+    out += tabla;
+    out += ": ";
+    out += std::to_string(numero);
+    out += numero == 1 ? " fila\n" : " filas\n";
+  }
   for (std::size_t nivel = 0; nivel < kNiveles; ++nivel) {
-    if (n[nivel] == 0) continue;
+    if (cuentas_[nivel] == 0) continue;
     std::string titulo(nombreNivel(static_cast<Nivel>(nivel)));
     titulo[0] = static_cast<char>(titulo[0] - 'a' + 'A');
-    out += "\n" + titulo + " (" + std::to_string(n[nivel]) + "):\n";
-    // The kinds of this level in first-seen order, each with its entries.
-    std::vector<std::pair<std::string_view, std::vector<const Aviso*>>> tipos;
-    for (const auto& a : avisos_) {
-      if (static_cast<std::size_t>(a.nivel()) != nivel) continue;
-      auto it = std::find_if(tipos.begin(), tipos.end(), [&](const auto& t) { return t.first == a.tipo; });
-      if (it == tipos.end()) it = tipos.insert(tipos.end(), {a.tipo, {}});
-      it->second.push_back(&a);
-    }
-    for (const auto& [tipo, lista] : tipos) {
-      if (!agrupar || lista.size() <= kSinAgrupar) {
-        for (const Aviso* a : lista) out += "- " + a->mensaje + "\n";
+    out += '\n';
+    out += titulo;
+    out += " (";
+    anadirNumero(out, cuentas_[nivel]);
+    out += "):\n";
+    for (const Grupo& g : grupos) {
+      if (static_cast<std::size_t>(g.nivel) != nivel) continue;
+      if (!resumido(g)) {
+        for (std::uint32_t i : g.entradas) {
+          out += "- ";
+          out += avisos_[i].mensaje;
+          out += '\n';
+        }
         continue;
       }
-      out += "- " + std::to_string(lista.size()) + " " + std::string(tipoDeAviso(tipo).resumen) +
-             "; los primeros:\n";
-      for (std::size_t i = 0; i < kEjemplos; ++i) out += "    " + lista[i]->mensaje + "\n";
-      out += "    (y " + std::to_string(lista.size() - kEjemplos) + " más)\n";
+      out += "- ";
+      anadirNumero(out, g.entradas.size());
+      out += ' ';
+      out += g.clase == kTipoDesconocido ? kDesconocido.resumen : tiposDeAviso()[g.clase].resumen;
+      out += "; los primeros:\n";
+      for (std::size_t k = 0; k < kEjemplos; ++k) {
+        out += "    ";
+        out += avisos_[g.entradas[k]].mensaje;
+        out += '\n';
+      }
+      out += "    (y ";
+      anadirNumero(out, g.entradas.size() - kEjemplos);
+      out += " más)\n";
     }
   }
   return out;
 }
 
-std::string Informe::texto() const { return escribir(true); }
+std::string Informe::texto() const {
+  if (!textoAlDia_) {
+    texto_ = escribir(true);
+    textoAlDia_ = true;
+  }
+  return texto_;
+}
 std::string Informe::textoCompleto() const { return escribir(false); }
 
 }  // namespace tov

@@ -4,6 +4,7 @@
 #pragma once
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -70,9 +71,18 @@ class Informe {
 
  private:
   std::string escribir(bool agrupar) const;
+  void anotar(std::string tipo, std::string mensaje, int linea, int fila);
   std::vector<Aviso> avisos_;
+  // Beside each entry, its kind's place in tiposDeAviso() (kTipoDesconocido for any other):
+  // the text and the counts never look a kind up by its name again.
+  static constexpr std::uint8_t kTipoDesconocido = 0xFF;
+  std::vector<std::uint8_t> clases_;
+  std::array<std::size_t, kNiveles> cuentas_{};
   std::vector<std::pair<std::string, long>> tablas_;
   std::vector<std::pair<std::string, std::string>> claves_;  // table, key
+  // texto(), built once for a report that no longer changes: a run asks for it more than once.
+  mutable std::string texto_;
+  mutable bool textoAlDia_ = false;
 };
 
 }  // namespace tov

@@ -3,7 +3,6 @@
 #include "centre_to_timetable/generadores.h"
 #include "centre_to_timetable/lectura_elemento.h"
 #include "formats/tabla_disenos.h"
-#include "formats/windows1252.h"
 
 namespace tov {
 namespace {
@@ -15,14 +14,18 @@ constexpr std::size_t kLargoCodLargo = 8;
 constexpr std::size_t kCabezaCodigo = 4;
 
 // A name met before leads to the first four characters as candidate, which the first test
-// has already found taken; so only two reasons remain.
-std::string porQueNoSeEscribe(bool cabezaTomada, std::string_view C, std::string_view candidato) {
-  if (cabezaTomada)
-    return C.size() > kCabezaCodigo
-               ? "sus cuatro primeros caracteres " + entreComillas(primeros(C, kCabezaCodigo)) +
-                     " ya son el código de otra fila"
-               : "su código " + entreComillas(C) + " ya es el código de otra fila";
-  return "su código corto " + entreComillas(candidato) + " ya es el código de otra fila";
+// has already found taken; so only two reasons remain. Appended to the notice being built.
+void porQueNoSeEscribe(std::string& mensaje, bool cabezaTomada, std::string_view C,
+                       std::string_view candidato) {
+  if (cabezaTomada && C.size() > kCabezaCodigo) {
+    mensaje += "sus cuatro primeros caracteres ";
+    mensaje += entreComillas(primeros(C, kCabezaCodigo));
+    mensaje += " ya son el código de otra fila";
+  } else {
+    mensaje += cabezaTomada ? "su código " : "su código corto ";
+    mensaje += entreComillas(cabezaTomada ? C : candidato);
+    mensaje += " ya es el código de otra fila";
+  }
 }
 
 // Writes the elements at `ruta` into the open ASIGNOMT under the catalogue rules.
@@ -35,8 +38,9 @@ void escribirCatalogo(Contexto& ctx, DbfTable& tabla, std::string_view ruta, boo
   for (const XmlNode& e : ctx.DocXML.selectNodes(ruta)) {
     const std::string C = ctx.leer(e, "Codigo");
     const std::string N = ctx.leer(e, "Denominacion");
-    const std::string codLargo =
-        toWindows1252(std::u16string_view(e.attributeWide("Denominacion")).substr(0, kLargoCodLargo));
+    // Each UTF-16 unit is one Windows-1252 byte, so the start of the converted name is the
+    // conversion of the name's start.
+    const std::string_view codLargo = std::string_view(N).substr(0, kLargoCodLargo);
 
     // The first four characters are tested before the name is looked at, whatever code
     // the name then leads to.
@@ -50,10 +54,11 @@ void escribirCatalogo(Contexto& ctx, DbfTable& tabla, std::string_view ruta, boo
       candidato = std::string(primeros(C, kCabezaCodigo));
     }
     if (cabezaTomada || ctx.ListaCodigos.contiene(candidato)) {
+      std::string mensaje = nombrarElemento(e);
+      mensaje += " no se escribe en ASIGNOMT: ";
+      porQueNoSeEscribe(mensaje, cabezaTomada, C, candidato);
       ctx.informe.avisar(esTarea ? "actividad_no_escrita" : "materia_no_escrita",
-                         nombrarElemento(e) + " no se escribe en ASIGNOMT: " +
-                             porQueNoSeEscribe(cabezaTomada, C, candidato),
-                         e.line());
+                         std::move(mensaje), e.line());
       continue;
     }
     ctx.ListaCodigos.anadir(candidato);

@@ -2,6 +2,7 @@
 // hours turned into sessions of the lengths the session grid found.
 #include <charconv>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -37,13 +38,13 @@ std::vector<MateriaGrupo> leerMaterias(Contexto& ctx) {
     // The MateriasGrupo above it, then its Grupo.
     const XmlNode suGrupo = nodo.parent().parent();
     MateriaGrupo m{nodo, ctx.leer(nodo, "Codigo"), suGrupo.attributeWide("Codigo"), {}};
-    const std::u16string horas = nodo.attributeWide("Horas");
-    const std::string horas8 = toWindows1252(horas);
+    // Read once, in Windows-1252: the wide text is needed only to name a bad value.
+    const std::string horas8 = nodo.attribute("Horas");
     if (!leerHoras(horas8))
       throw ErrorDatos("Horas no válidas en la materia " +
                        utf16ToUtf8(nodo.attributeWide("Codigo")) + " del grupo " +
                        utf16ToUtf8(m.grupo) + " (línea " + std::to_string(nodo.line()) + "): '" +
-                       utf16ToUtf8(horas) + "'");
+                       utf16ToUtf8(nodo.attributeWide("Horas")) + "'");
     m.carga = calcularCarga(horas8, ctx.Duracion1, ctx.Duracion2, ctx.Duracion3);
     if (m.codigo.empty())
       ctx.informe.avisar("materia_sin_codigo",
@@ -115,11 +116,19 @@ void escribirFila(Contexto& ctx, DbfTable& tabla, const CamposAsigt& c, long fil
   tabla.setText(c.ASIG_GESTION, g.codigo);
   tabla.post();
 
-  // Named only for a notice: most rows have none.
+  // Named only for a notice, built in the notice's own text.
   const auto quien = [&] {
-    return "ASIGT fila " + std::to_string(fila) + ": materia " + windows1252ToUtf8(m.codigo) +
-           " del grupo " + windows1252ToUtf8(g.codigo) + " (línea " +
-           std::to_string(m.nodo.line()) + ")";
+    std::string texto = "ASIGT fila ";
+    texto.reserve(160);
+    texto += std::to_string(fila);
+    texto += ": materia ";
+    appendWindows1252AsUtf8(texto, m.codigo);
+    texto += " del grupo ";
+    appendWindows1252AsUtf8(texto, g.codigo);
+    texto += " (línea ";
+    texto += std::to_string(m.nodo.line());
+    texto += ")";
+    return texto;
   };
   if (m.carga.redondeada)
     ctx.informe.avisar("carga_redondeada",
@@ -129,16 +138,24 @@ void escribirFila(Contexto& ctx, DbfTable& tabla, const CamposAsigt& c, long fil
                        m.nodo.line());
   // These fields keep the school's own codes, not the short ones; a cut code is what the
   // host will have to match by hand.
-  std::string recortes;
-  for (auto [campo, codigo] : {std::pair{"CASIG", &m.codigo}, std::pair{"CGRUP", &g.codigo}})
-    if (codigo->size() > kAnchoCodigo)
-      recortes += std::string(recortes.empty() ? "" : " y ") + campo + " '" +
-                  windows1252ToUtf8(codigo->substr(0, kAnchoCodigo)) + "'";
-  if (!recortes.empty())
-    ctx.informe.avisar("codigo_recortado",
-                       quien() + ": el código se guarda recortado a cuatro caracteres en " +
-                           recortes,
-                       m.nodo.line());
+  const bool casigCortado = m.codigo.size() > kAnchoCodigo;
+  const bool cgrupCortado = g.codigo.size() > kAnchoCodigo;
+  if (casigCortado || cgrupCortado) {
+    std::string mensaje = quien();
+    mensaje += ": el código se guarda recortado a cuatro caracteres en ";
+    bool primero = true;
+    for (auto [campo, codigo, cortado] : {std::tuple{"CASIG", &m.codigo, casigCortado},
+                                          std::tuple{"CGRUP", &g.codigo, cgrupCortado}}) {
+      if (!cortado) continue;
+      if (!primero) mensaje += " y ";
+      primero = false;
+      mensaje += campo;
+      mensaje += " '";
+      appendWindows1252AsUtf8(mensaje, std::string_view(*codigo).substr(0, kAnchoCodigo));
+      mensaje += "'";
+    }
+    ctx.informe.avisar("codigo_recortado", std::move(mensaje), m.nodo.line());
+  }
 }
 
 }  // namespace

@@ -9,14 +9,30 @@ namespace tov {
 
 std::string nombrarElemento(const XmlNode& nodo) {
   std::string texto = nodo.name();
-  std::u16string codigo = nodo.attributeWide("Codigo");
-  texto += codigo.empty() ? " sin código" : " " + utf16ToUtf8(codigo);
-  texto += " (línea " + std::to_string(nodo.line()) + ")";
+  texto.reserve(128);  // room for the sentence that usually follows
+  // The code as Windows-1252 and back is the document's own text whenever no character was
+  // lost on the way; only then is the wide text read.
+  std::u16string perdidos;
+  const std::string codigo = nodo.attribute("Codigo", &perdidos);
+  if (codigo.empty()) {
+    texto += " sin código";
+  } else {
+    texto += ' ';
+    if (perdidos.empty()) appendWindows1252AsUtf8(texto, codigo);
+    else texto += utf16ToUtf8(nodo.attributeWide("Codigo"));
+  }
+  texto += " (línea ";
+  texto += std::to_string(nodo.line());
+  texto += ')';
   return texto;
 }
 
 std::string entreComillas(std::string_view texto) {
-  return "«" + windows1252ToUtf8(texto) + "»";
+  std::string out = "«";
+  out.reserve(texto.size() + 8);
+  appendWindows1252AsUtf8(out, texto);
+  out += "»";
+  return out;
 }
 
 CampoTexto campoTexto(const DbfTable& tabla, std::string_view nombreTabla,
@@ -31,13 +47,22 @@ CampoTexto campoTexto(const DbfTable& tabla, std::string_view nombreTabla,
 
 void escribirTexto(Contexto& ctx, DbfTable& tabla, std::string_view nombreTabla,
                    const CampoTexto& campo, const XmlNode& nodo, std::string_view valor) {
-  if (valor.size() > campo.ancho)
-    ctx.informe.avisar("texto_cortado",
-                       nombrarElemento(nodo) + ": " + campo.nombre + " de " +
-                           std::string(nombreTabla) + " guarda solo " +
-                           std::to_string(campo.ancho) + " caracteres: " + entreComillas(valor) +
-                           " queda " + entreComillas(valor.substr(0, campo.ancho)),
-                       nodo.line());
+  if (valor.size() > campo.ancho) {
+    std::string mensaje = nombrarElemento(nodo);
+    mensaje.reserve(mensaje.size() + 2 * valor.size() + 96);
+    mensaje += ": ";
+    mensaje += campo.nombre;
+    mensaje += " de ";
+    mensaje += nombreTabla;
+    mensaje += " guarda solo ";
+    mensaje += std::to_string(campo.ancho);
+    mensaje += " caracteres: «";
+    appendWindows1252AsUtf8(mensaje, valor);
+    mensaje += "» queda «";
+    appendWindows1252AsUtf8(mensaje, valor.substr(0, campo.ancho));
+    mensaje += "»";
+    ctx.informe.avisar("texto_cortado", std::move(mensaje), nodo.line());
+  }
   tabla.setText(campo.campo, valor);
 }
 

@@ -1,5 +1,6 @@
 #include "formats/dbase_valores.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -79,10 +80,6 @@ std::string timestamp(double ms) {
   civilDate((long long)days - 1 - kDayOneBefore1970, y, m, d);
   return zeroPadded(y, 4) + "-" + zeroPadded(m) + "-" + zeroPadded(d) + " " + zeroPadded(int(rest / 3600)) +
          ":" + zeroPadded(int(rest / 60 % 60)) + ":" + zeroPadded(int(rest % 60));
-}
-
-std::string rightAligned(std::string_view s, int width) {
-  return std::string(std::size_t(width) - s.size(), ' ') + std::string(s);
 }
 
 }  // namespace
@@ -191,24 +188,73 @@ std::string textBytes(const Field& field, std::string_view text) {
   return b;
 }
 
-std::optional<std::string> integerBytes(const Field& field, long long v) {
-  if (field.decimals > 0) return realBytes(field, double(v));
+namespace {
+// Right-aligned in the field, blanks before.
+void putRightAligned(std::string_view s, int width, char* dest) {
+  const std::size_t blanks = std::size_t(width) - s.size();
+  std::memset(dest, ' ', blanks);
+  std::memcpy(dest + blanks, s.data(), s.size());
+}
+}  // namespace
+
+bool putInteger(const Field& field, long long v, char* dest) {
+  if (field.decimals > 0) return putReal(field, double(v), dest);
   char buf[32];
   auto r = std::to_chars(buf, buf + sizeof buf, v);
   std::string_view s(buf, std::size_t(r.ptr - buf));
-  if (s.size() > std::size_t(field.width)) return std::nullopt;
-  return rightAligned(s, field.width);
+  if (s.size() > std::size_t(field.width)) return false;
+  putRightAligned(s, field.width, dest);
+  return true;
+}
+
+bool putReal(const Field& field, double v, char* dest) {
+  if (!std::isfinite(v)) return false;
+  if (v == 0) v = 0;  // no "-0.0000"
+  char buf[400];
+  // A value that is a whole number of the field's last decimal (a weekly load such as 2.5)
+  // is that whole number with the point put in: what the correctly rounded text gives too,
+  // since below 2^50 the scaled value is within a quarter unit of the exact product.
+  static constexpr double kEscalas[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6};
+  if (field.decimals >= 0 && field.decimals < 7) {
+    const double escalado = v * kEscalas[field.decimals];
+    if (std::fabs(escalado) < 1e15 && escalado == std::nearbyint(escalado)) {
+      const long long n = std::llabs(static_cast<long long>(escalado));
+      const long long escala = static_cast<long long>(kEscalas[field.decimals]);
+      char* p = buf;
+      if (v < 0) *p++ = '-';
+      p = std::to_chars(p, buf + sizeof buf, n / escala).ptr;
+      if (field.decimals > 0) {
+        *p++ = '.';
+        char cifras[8];
+        const auto r = std::to_chars(cifras, cifras + sizeof cifras, n % escala);
+        const std::size_t escritas = std::size_t(r.ptr - cifras);
+        for (std::size_t k = escritas; k < std::size_t(field.decimals); ++k) *p++ = '0';
+        p = std::copy(cifras, r.ptr, p);
+      }
+      const std::string_view s(buf, std::size_t(p - buf));
+      if (s.size() > std::size_t(field.width)) return false;
+      putRightAligned(s, field.width, dest);
+      return true;
+    }
+  }
+  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, field.decimals);
+  if (r.ec != std::errc()) return false;
+  std::string_view s(buf, std::size_t(r.ptr - buf));
+  if (s.size() > std::size_t(field.width)) return false;
+  putRightAligned(s, field.width, dest);
+  return true;
+}
+
+std::optional<std::string> integerBytes(const Field& field, long long v) {
+  std::string b(std::size_t(field.width), ' ');
+  if (!putInteger(field, v, b.data())) return std::nullopt;
+  return b;
 }
 
 std::optional<std::string> realBytes(const Field& field, double v) {
-  if (!std::isfinite(v)) return std::nullopt;
-  if (v == 0) v = 0;  // no "-0.0000"
-  char buf[400];
-  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, field.decimals);
-  if (r.ec != std::errc()) return std::nullopt;
-  std::string_view s(buf, std::size_t(r.ptr - buf));
-  if (s.size() > std::size_t(field.width)) return std::nullopt;
-  return rightAligned(s, field.width);
+  std::string b(std::size_t(field.width), ' ');
+  if (!putReal(field, v, b.data())) return std::nullopt;
+  return b;
 }
 
 std::string logicalBytes(bool v) { return v ? "T" : "F"; }

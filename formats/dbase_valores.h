@@ -35,6 +35,10 @@ std::string blankBytes(const Field& field);  // all spaces: never-written fields
 std::string textBytes(const Field& field, std::string_view text);  // C: cut, padded
 std::optional<std::string> integerBytes(const Field& field, long long v);
 std::optional<std::string> realBytes(const Field& field, double v);
+// The same bytes written straight into a record at `dest` (field.width bytes); false, and
+// nothing written, when the value does not fit.
+bool putInteger(const Field& field, long long v, char* dest);
+bool putReal(const Field& field, double v, char* dest);
 std::string logicalBytes(bool v);
 
 }  // namespace tov::dbase

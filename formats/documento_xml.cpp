@@ -69,6 +69,8 @@ struct CompactAttribute {
   // libxml2 replaces them reading an attribute node: a document that repeats a long entity
   // in many attributes is never held expanded.
   bool references;
+  // The local name's length: most names asked for are told apart by it alone.
+  std::uint32_t nameLength;
 };
 struct CompactAttributes {
   const CompactAttribute* items;
@@ -179,15 +181,15 @@ xmlEntityPtr onParameterEntity(void* ctx, const xmlChar* name) {
 }
 
 // A value that still points into the parser's input is the text as it stands; one the parser
-// had to copy may hold references.
-CompactAttribute compactAttribute(std::pmr::memory_resource& store, const xmlChar** attribute) {
+// had to copy may hold references. The value is copied to `copy`.
+CompactAttribute compactAttribute(char* copy, const xmlChar** attribute) {
   const xmlChar* value = attribute[3];
   const xmlChar* end = attribute[4];
   const auto size = static_cast<std::size_t>(end - value);
-  auto* copy = static_cast<char*>(store.allocate(size ? size : 1, 1));
   std::memcpy(copy, value, size);
   const bool references = *end == 0 && std::memchr(value, '&', size) != nullptr;
-  return {attribute[0], attribute[1], {copy, size}, references};
+  const auto nameLength = static_cast<std::uint32_t>(std::strlen(reinterpret_cast<const char*>(attribute[0])));
+  return {attribute[0], attribute[1], {copy, size}, references, nameLength};
 }
 
 // What internal entities may add to one attribute's value. Literal text is not limited; a
@@ -247,14 +249,48 @@ void keepAttributes(ParseState& state, xmlParserCtxtPtr ctxt, xmlNodePtr node, i
   // asked to complete them.
   if ((ctxt->loadsubset & XML_COMPLETE_ATTRS) == 0) count -= defaulted;
   if (count <= 0) return;
-  std::pmr::memory_resource& store = *state.attributeStore;
-  auto* items = static_cast<CompactAttribute*>(
-      store.allocate(sizeof(CompactAttribute) * std::size_t(count), alignof(CompactAttribute)));
-  for (int i = 0; i < count; ++i)  // each: local name, prefix, URI, value, value end
-    new (items + i) CompactAttribute(compactAttribute(store, attributes + 5 * i));
-  node->_private =
-      new (store.allocate(sizeof(CompactAttributes), alignof(CompactAttributes)))
-          CompactAttributes{items, std::size_t(count)};
+  // One block per element: the list's header, its items, then the values' bytes.
+  std::size_t bytes = 0;
+  for (int i = 0; i < count; ++i) bytes += static_cast<std::size_t>(attributes[5 * i + 4] - attributes[5 * i + 3]);
+  const std::size_t head = sizeof(CompactAttributes) + sizeof(CompactAttribute) * std::size_t(count);
+  static_assert(alignof(CompactAttributes) <= alignof(CompactAttribute) &&
+                sizeof(CompactAttributes) % alignof(CompactAttribute) == 0);
+  auto* block = static_cast<char*>(state.attributeStore->allocate(head + bytes, alignof(CompactAttribute)));
+  auto* items = reinterpret_cast<CompactAttribute*>(block + sizeof(CompactAttributes));
+  char* values = block + head;
+  for (int i = 0; i < count; ++i) {  // each: local name, prefix, URI, value, value end
+    new (items + i) CompactAttribute(compactAttribute(values, attributes + 5 * i));
+    values += items[i].value.size();
+  }
+  node->_private = new (block) CompactAttributes{items, std::size_t(count)};
+}
+
+// Whether any of the eight bytes of `word` is `byte`.
+bool holds(std::uint64_t word, unsigned char byte) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+  const std::uint64_t x = word ^ (kOnes * byte);
+  return ((x - kOnes) & ~x & (kOnes << 7)) != 0;
+}
+
+// From the end of a start tag at `p` back to its '<', taking one from `line` for each line
+// break passed; false when the buffer starting at `base` no longer holds the '<'. Eight
+// bytes at a time over the stretches that hold neither: every element's tag is walked.
+bool backToTagStart(const xmlChar* base, const xmlChar* p, long& line) {
+  if (*p == '<') return true;
+  while (p > base) {
+    if (p - base >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, p - 8, sizeof word);
+      if (!holds(word, '<') && !holds(word, '\n')) {
+        p -= 8;
+        continue;
+      }
+    }
+    --p;
+    if (*p == '\n') --line;
+    else if (*p == '<') return true;
+  }
+  return false;
 }
 
 // libxml2 gives an element the line where its start tag ends, and cuts it at 65535.
@@ -279,13 +315,8 @@ void onStartElement(void* ctx, const xmlChar* localname, const xmlChar* prefix,
   if (!state || ctxt != state->main || !node || node->type != XML_ELEMENT_NODE || !ctxt->input)
     return;
   long line = ctxt->input->line;
-  const xmlChar* p = ctxt->input->cur;
-  const xmlChar* base = ctxt->input->base;
-  while (p > base && *p != '<') {
-    --p;
-    if (*p == '\n') --line;
-  }
-  if (*p != '<') return;  // the tag's start is no longer in the buffer: keep libxml2's line
+  // the tag's start is no longer in the buffer: keep libxml2's line
+  if (!backToTagStart(ctxt->input->base, ctxt->input->cur, line)) return;
   if (line < static_cast<long>(kLineSaturated)) {
     node->line = static_cast<unsigned short>(line);
   } else {
@@ -364,15 +395,25 @@ struct FreeContext {
   void operator()(xmlParserCtxtPtr c) const { xmlFreeParserCtxt(c); }
 };
 
+// Whether the NUL-terminated `text` is `name`, without measuring it first: names are
+// compared for every attribute read.
+bool sameText(const xmlChar* text, std::string_view name) {
+  for (char c : name) {
+    if (*text == 0 || *text != static_cast<unsigned char>(c)) return false;
+    ++text;
+  }
+  return *text == 0;
+}
+
 // The qualified name, as the document writes it: "Centro", or "x:Centro" with a prefix.
 bool nameIs(const xmlChar* local, const xmlChar* prefix, std::string_view name) {
   if (prefix) {
     const auto* p = reinterpret_cast<const char*>(prefix);
     const std::size_t n = std::strlen(p);
     return name.size() > n && name.substr(0, n) == p && name[n] == ':' &&
-           name.substr(n + 1) == reinterpret_cast<const char*>(local);
+           sameText(local, name.substr(n + 1));
   }
-  return name == reinterpret_cast<const char*>(local);
+  return sameText(local, name);
 }
 
 bool nameIs(const xmlNode* node, std::string_view name) {
@@ -389,8 +430,15 @@ const xmlAttr* findAttribute(const xmlNode* node, std::string_view name) {
 const CompactAttribute* findCompact(const xmlNode* node, std::string_view name) {
   if (!node || node->type != XML_ELEMENT_NODE || !node->_private) return nullptr;
   const auto* all = static_cast<const CompactAttributes*>(node->_private);
-  for (std::size_t i = 0; i < all->count; ++i)
-    if (nameIs(all->items[i].name, all->items[i].prefix, name)) return &all->items[i];
+  for (std::size_t i = 0; i < all->count; ++i) {
+    const CompactAttribute& a = all->items[i];
+    if (a.prefix) {
+      if (nameIs(a.name, a.prefix, name)) return &a;
+    } else if (a.nameLength == name.size() &&
+               std::memcmp(a.name, name.data(), name.size()) == 0) {
+      return &a;
+    }
+  }
   return nullptr;
 }
 
@@ -428,11 +476,6 @@ std::string replacedText(const xmlNode* element, const AttributeValue& v) {
   return expandAttribute(element, v.node->children);
 }
 
-bool isAscii(std::string_view text) {
-  return std::all_of(text.begin(), text.end(),
-                     [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
 }  // namespace
 
 // --- XmlNode ---
@@ -463,16 +506,18 @@ bool XmlNode::hasAttribute(std::string_view name) const {
 
 std::u16string XmlNode::attributeWide(std::string_view name) const {
   const AttributeValue v = findValue(node_, name);
-  if (v.plain) return trimControl(utf8ToUtf16(*v.plain));
-  return trimControl(utf8ToUtf16(replacedText(node_, v)));
+  if (v.plain) return utf8ToUtf16(trimControl(*v.plain));
+  const std::string text = replacedText(node_, v);
+  return utf8ToUtf16(trimControl(std::string_view(text)));
 }
 
 std::string XmlNode::attribute(std::string_view name, std::u16string* lost) const {
   const AttributeValue v = findValue(node_, name);
-  // Most values are plain ASCII text, the same in UTF-8, UTF-16 and Windows-1252: trimmed as
-  // they are, without the round trip through UTF-16.
-  if (v.plain && isAscii(*v.plain)) return std::string(trimControl(*v.plain));
-  return toWindows1252(trimControl(utf8ToUtf16(replacedText(node_, v))), lost);
+  // Trimmed and converted from UTF-8 as it stands, without a UTF-16 copy in between: a
+  // character of code 32 or less is one byte in UTF-8 too, so trimming first is the same.
+  if (v.plain) return utf8ToWindows1252(trimControl(*v.plain), lost);
+  const std::string text = replacedText(node_, v);
+  return utf8ToWindows1252(trimControl(std::string_view(text)), lost);
 }
 
 // --- XmlDocument ---

@@ -1,7 +1,9 @@
 #include "formats/tabla_dbase.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <ctime>
 #include <optional>
 #include <unordered_map>
@@ -121,25 +123,37 @@ struct DbfTable::Impl {
     throw ErrorTabla("La tabla " + pathText() + " no tiene el campo " +
                      windows1252ToUtf8(fieldName));
   }
-  // A handle from another table may point past this one's fields.
+  // A handle from another table may point past this one's fields. The checks below are on
+  // every read and write of a field: their errors are built out of line, so that what stays
+  // is a compare and a branch.
   std::size_t checked(DbfField f) const {
-    if (f.index_ >= header.fields.size())
-      throw ErrorTabla("La tabla " + pathText() + " no tiene el campo número " +
-                       std::to_string(f.index_ + 1));
+    if (f.index_ >= header.fields.size()) [[unlikely]]
+      noSuchField(f.index_);
     return f.index_;
+  }
+  [[noreturn, gnu::noinline]] void noSuchField(std::size_t index) const {
+    throw ErrorTabla("La tabla " + pathText() + " no tiene el campo número " +
+                     std::to_string(index + 1));
   }
   std::string fieldName(std::size_t i) const { return windows1252ToUtf8(header.fields[i].name); }
 
   void requireOpen() const {
-    if (!lock) throw ErrorTabla("La tabla " + pathText() + " está cerrada");
+    if (!lock) [[unlikely]]
+      closed();
+  }
+  [[noreturn, gnu::noinline]] void closed() const {
+    throw ErrorTabla("La tabla " + pathText() + " está cerrada");
   }
 
   std::string_view current() const {
     requireOpen();
     if (state != State::Browse) return buffer;
-    if (pos >= rows)
-      throw ErrorTabla("La tabla " + pathText() + " no está sobre ninguna fila");
-    return record(pos);
+    if (pos >= rows) [[unlikely]]
+      noRow();
+    return std::string_view(image.data() + start(pos), header.recordLength);
+  }
+  [[noreturn, gnu::noinline]] void noRow() const {
+    throw ErrorTabla("La tabla " + pathText() + " no está sobre ninguna fila");
   }
 
   dbase::Value valueOf(std::string_view rec, std::size_t i) const {
@@ -162,6 +176,12 @@ struct DbfTable::Impl {
       throw ErrorTabla("La tabla " + pathText() + " no está en edición al escribir el campo " +
                        fieldName(i));
     return buffer;
+  }
+  // Where field i starts in the row being edited, when the row has room for it.
+  char* inPlace(std::size_t i) {
+    std::string& rec = editable(i);
+    const dbase::Field& c = header.fields[i];
+    return rec.size() >= c.offset + std::size_t(c.width) ? rec.data() + c.offset : nullptr;
   }
   void put(std::size_t i, const std::string& bytes) {
     const dbase::Field& c = header.fields[i];
@@ -440,6 +460,11 @@ void DbfTable::setInteger(DbfField field, long long value) {
   const dbase::Field& c = impl_->header.fields[i];
   if (c.type == 'C') return impl_->put(i, dbase::textBytes(c, std::to_string(value)));
   if (c.type != 'N' && c.type != 'F') impl_->notWritable(i, "un número");
+  // Digits straight into the row: no text in between for the most frequent numbers.
+  if (char* dest = impl_->inPlace(i)) {
+    if (!dbase::putInteger(c, value, dest)) impl_->doesNotFit(i, std::to_string(value));
+    return;
+  }
   auto b = dbase::integerBytes(c, value);
   if (!b) impl_->doesNotFit(i, std::to_string(value));
   impl_->put(i, *b);
@@ -451,8 +476,15 @@ void DbfTable::setFloat(DbfField field, double value) {
   if (c.type == 'C' && std::isfinite(value))
     return impl_->put(i, dbase::textBytes(c, dbase::shortestNumber(value)));
   if (c.type != 'N' && c.type != 'F') impl_->notWritable(i, "un número");
+  const auto noCabe = [&] {
+    impl_->doesNotFit(i, std::isfinite(value) ? dbase::shortestNumber(value) : "no finito");
+  };
+  if (char* dest = impl_->inPlace(i)) {
+    if (!dbase::putReal(c, value, dest)) noCabe();
+    return;
+  }
   auto b = dbase::realBytes(c, value);
-  if (!b) impl_->doesNotFit(i, std::isfinite(value) ? dbase::shortestNumber(value) : "no finito");
+  if (!b) noCabe();
   impl_->put(i, *b);
 }
 
@@ -461,16 +493,38 @@ std::string DbfTable::text(DbfField field) const {
   const dbase::Field& c = impl_->header.fields[i];
   if (c.type == 'C') {
     // The common case read straight from the record: the stored bytes without the trailing
-    // blanks and NULs, as readValue gives them.
+    // blanks and NULs, as readValue gives them. Wide fields are mostly blanks: eight at a time.
     std::string_view t = impl_->current().substr(c.offset, std::size_t(c.width));
+    constexpr std::uint64_t kBlancos = 0x2020202020202020ull;
+    while (t.size() >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, t.data() + t.size() - 8, sizeof word);
+      if (word != kBlancos) break;
+      t.remove_suffix(8);
+    }
     while (!t.empty() && (t.back() == ' ' || t.back() == '\0')) t.remove_suffix(1);
     return std::string(t);
+  }
+  if (c.type == 'N' || c.type == 'F') {
+    // A whole number, the usual content, in its shortest form straight from its digits.
+    const std::string_view bytes = impl_->current().substr(c.offset, std::size_t(c.width));
+    if (auto e = dbase::parseInteger(bytes)) {
+      char digits[24];
+      const auto r = std::to_chars(digits, digits + sizeof digits, *e);
+      return std::string(digits, r.ptr);
+    }
   }
   return impl_->valueOf(impl_->current(), i).text;
 }
 
 long long DbfTable::integer(DbfField field) const {
   const std::size_t i = impl_->checked(field);
+  const dbase::Field& num = impl_->header.fields[i];
+  if (num.type == 'N' || num.type == 'F') {
+    // Whole digits, the usual content, read without the text form.
+    if (auto e = dbase::parseInteger(impl_->current().substr(num.offset, std::size_t(num.width))))
+      return *e;
+  }
   const dbase::Value v = impl_->valueOf(impl_->current(), i);
   if (v.blank) return 0;
   if (v.integer) return *v.integer;
@@ -486,6 +540,13 @@ long long DbfTable::integer(DbfField field) const {
 
 double DbfTable::real(DbfField field) const {
   const std::size_t i = impl_->checked(field);
+  const dbase::Field& num = impl_->header.fields[i];
+  if (num.type == 'N' || num.type == 'F') {
+    // Read as readValue reads it, without the text form: whole digits first, then any number.
+    const std::string_view bytes = impl_->current().substr(num.offset, std::size_t(num.width));
+    if (auto e = dbase::parseInteger(bytes)) return double(*e);
+    if (auto d = dbase::parseReal(bytes)) return *d;
+  }
   const dbase::Value v = impl_->valueOf(impl_->current(), i);
   if (v.blank) return 0;
   if (v.number) return *v.number;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace tov {
 
@@ -58,49 +59,60 @@ void appendUtf16(std::u16string& out, char32_t c) {
   }
 }
 
+// The character that starts at byte i of `utf8`, moving i past it; a bad sequence, as far as
+// it went, is one U+FFFD. The conversions from UTF-8 decode here, so they agree on bad input.
+char32_t decodeAt(std::string_view utf8, std::size_t& i) {
+  const auto b0 = static_cast<unsigned char>(utf8[i]);
+  if (b0 < 0x80) {
+    ++i;
+    return b0;
+  }
+  // Lead byte: how many continuation bytes follow and the smallest value that may use
+  // this length (anything below is an overlong form).
+  int more;
+  char32_t c, minimum;
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    more = 1, c = b0 & 0x1F, minimum = 0x80;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    more = 2, c = b0 & 0x0F, minimum = 0x800;
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    more = 3, c = b0 & 0x07, minimum = 0x10000;
+  } else {
+    ++i;
+    return kReplacement;
+  }
+  std::size_t j = i + 1;
+  for (; j < utf8.size() && j <= i + more; ++j) {
+    const auto b = static_cast<unsigned char>(utf8[j]);
+    if ((b & 0xC0) != 0x80) break;
+    c = (c << 6) | (b & 0x3F);
+  }
+  const bool complete = j == i + 1 + more;
+  i = j;  // the bad sequence, as far as it went, is one replacement
+  if (!complete || c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return kReplacement;
+  return c;
+}
+
+// How many bytes at the start of `text` are ASCII; eight at a time, as most text is.
+std::size_t asciiPrefix(std::string_view text) {
+  std::size_t n = 0;
+  for (; n + 8 <= text.size(); n += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + n, sizeof word);
+    if (word & 0x8080808080808080ull) break;
+  }
+  while (n < text.size() && static_cast<unsigned char>(text[n]) < 0x80) ++n;
+  return n;
+}
+
+bool isAscii(std::string_view text) { return asciiPrefix(text) == text.size(); }
+
 }  // namespace
 
 std::u16string utf8ToUtf16(std::string_view utf8) {
   std::u16string out;
   out.reserve(utf8.size());
-  std::size_t i = 0;
-  while (i < utf8.size()) {
-    const auto b0 = static_cast<unsigned char>(utf8[i]);
-    if (b0 < 0x80) {
-      out += static_cast<char16_t>(b0);
-      ++i;
-      continue;
-    }
-    // Lead byte: how many continuation bytes follow and the smallest value that may use
-    // this length (anything below is an overlong form).
-    int more;
-    char32_t c, minimum;
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-      more = 1, c = b0 & 0x1F, minimum = 0x80;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-      more = 2, c = b0 & 0x0F, minimum = 0x800;
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-      more = 3, c = b0 & 0x07, minimum = 0x10000;
-    } else {
-      out += kReplacement;
-      ++i;
-      continue;
-    }
-    std::size_t j = i + 1;
-    for (; j < utf8.size() && j <= i + more; ++j) {
-      const auto b = static_cast<unsigned char>(utf8[j]);
-      if ((b & 0xC0) != 0x80) break;
-      c = (c << 6) | (b & 0x3F);
-    }
-    const bool complete = j == i + 1 + more;
-    if (!complete || c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-      out += kReplacement;
-      i = j;  // the bad sequence, as far as it went, is one replacement
-      continue;
-    }
-    appendUtf16(out, c);
-    i = j;
-  }
+  for (std::size_t i = 0; i < utf8.size();) appendUtf16(out, decodeAt(utf8, i));
   return out;
 }
 
@@ -151,10 +163,68 @@ std::u16string fromWindows1252(std::string_view bytes) {
   return out;
 }
 
-std::string windows1252ToUtf8(std::string_view bytes) { return utf16ToUtf8(fromWindows1252(bytes)); }
+void appendWindows1252AsUtf8(std::string& out, std::string_view bytes) {
+  // Straight from byte to UTF-8: the same as through UTF-16, one buffer fewer.
+  if (isAscii(bytes)) {
+    out += bytes;
+    return;
+  }
+  out.reserve(out.size() + bytes.size() + bytes.size() / 2);
+  for (char ch : bytes) {
+    const auto b = static_cast<unsigned char>(ch);
+    appendUtf8(out, (b >= 0x80 && b <= 0x9F) ? kHighControls[b - 0x80] : char32_t(b));
+  }
+}
+
+std::string windows1252ToUtf8(std::string_view bytes) {
+  std::string out;
+  appendWindows1252AsUtf8(out, bytes);
+  return out;
+}
 
 std::string utf8ToWindows1252(std::string_view utf8, std::u16string* lost) {
-  return toWindows1252(utf8ToUtf16(utf8), lost);
+  // Character by character, without the UTF-16 text in between: each UTF-16 unit gives one
+  // byte, so a character beyond U+FFFF (two units) is "??" and one character lost. No
+  // character gives more bytes than its UTF-8 form, so the result fits in utf8.size().
+  const std::size_t ascii = asciiPrefix(utf8);
+  if (ascii == utf8.size()) return std::string(utf8);
+  std::string out(utf8.size(), '\0');
+  char* p = out.data();
+  std::memcpy(p, utf8.data(), ascii);
+  p += ascii;
+  const auto* in = reinterpret_cast<const unsigned char*>(utf8.data());
+  for (std::size_t i = ascii; i < utf8.size();) {
+    const unsigned char b = in[i];
+    if (b < 0x80) {
+      *p++ = static_cast<char>(b);
+      ++i;
+      continue;
+    }
+    // U+00A0-U+00FF, most accented letters: two bytes that give the byte of the same number.
+    if ((b == 0xC2 || b == 0xC3) && i + 1 < utf8.size() && (in[i + 1] & 0xC0) == 0x80) {
+      const unsigned c = ((b & 0x1Fu) << 6) | (in[i + 1] & 0x3Fu);
+      if (c >= 0xA0) {
+        *p++ = static_cast<char>(c);
+        i += 2;
+        continue;
+      }
+    }
+    const char32_t c = decodeAt(utf8, i);
+    if (c < 0x10000) {
+      if (int byte = byteFor(static_cast<char16_t>(c)); byte >= 0) {
+        *p++ = static_cast<char>(byte);
+        continue;
+      }
+      *p++ = kDefaultChar;
+      if (lost) *lost += static_cast<char16_t>(c);
+      continue;
+    }
+    *p++ = kDefaultChar;
+    *p++ = kDefaultChar;
+    if (lost) appendUtf16(*lost, c);
+  }
+  out.resize(static_cast<std::size_t>(p - out.data()));
+  return out;
 }
 
 std::u16string trimControl(std::u16string_view text) {

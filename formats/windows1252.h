@@ -15,6 +15,8 @@ std::string utf16ToUtf8(std::u16string_view utf16);     // lone surrogates becom
 std::string toWindows1252(std::u16string_view text, std::u16string* lost = nullptr);
 std::u16string fromWindows1252(std::string_view bytes);
 std::string windows1252ToUtf8(std::string_view bytes);
+// The same, appended to `out`: for texts built piece by piece.
+void appendWindows1252AsUtf8(std::string& out, std::string_view bytes);
 std::string utf8ToWindows1252(std::string_view utf8, std::u16string* lost = nullptr);
 
 // Trims every character of code 32 or less at both ends.

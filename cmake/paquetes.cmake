@@ -20,7 +20,6 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 set(CPACK_PACKAGE_VENDOR "TransOrvantVeluna")
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${TOV_RESUMEN}")
-set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DIRECTORY "${CMAKE_BINARY_DIR}/cpack")
 
 if(NOT WIN32)
@@ -71,6 +70,7 @@ if(NOT WIN32)
     DESTINATION share/doc/transorvant)
 
   set(CPACK_GENERATOR DEB)
+  set(CPACK_STRIP_FILES ON)
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
   set(CPACK_PACKAGE_NAME transorvant)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -114,6 +114,11 @@ else()
     file(REMOVE ${viejos})
   endif()
 
+  # Stripped once, when linking, and without the link time stamp: stripping each copy would
+  # stamp it with its own time, and the zip and the installer would not hold the same bytes.
+  foreach(programa IN LISTS TOV_PROGRAMAS)
+    target_link_options(${programa} PRIVATE -s -Wl,--no-insert-timestamp)
+  endforeach()
   install(TARGETS ${TOV_PROGRAMAS} RUNTIME DESTINATION .)
   install(FILES "${TOV_WIN_TEXTOS}/README.txt" "${TOV_WIN_TEXTOS}/LICENSE.txt" DESTINATION .)
   install(DIRECTORY "${TOV_WIN_TEXTOS}/licencias/" DESTINATION licencias)
@@ -129,7 +134,7 @@ else()
   set(TOV_INSTALADOR "${CMAKE_BINARY_DIR}/TransOrvantVeluna-${PROJECT_VERSION}-win64-setup.exe")
   add_custom_target(instalador
     COMMAND "${CMAKE_COMMAND}" -E rm -rf "${TOV_INSTALADOR_RAIZ}"
-    COMMAND "${CMAKE_COMMAND}" --install "${CMAKE_BINARY_DIR}" --prefix "${TOV_INSTALADOR_RAIZ}" --strip
+    COMMAND "${CMAKE_COMMAND}" --install "${CMAKE_BINARY_DIR}" --prefix "${TOV_INSTALADOR_RAIZ}"
     COMMAND "${TOV_MAKENSIS}" -V2 -INPUTCHARSET UTF8
             "-DTOV_VERSION=${PROJECT_VERSION}" "-DTOV_VERSION_WIN=${TOV_VERSION_WIN}"
             "-DTOV_ORIGEN=${TOV_INSTALADOR_RAIZ}" "-DTOV_ICONO=${TOV_ICONO_ICO}"

@@ -6,6 +6,12 @@
 
 namespace tov::prueba {
 
+#ifdef TOV_SIN_RESPUESTAS_PRUEBA
+// Package builds: nothing in the environment can answer for the user of an installed program.
+std::optional<std::string> respuestaDialogo() { return std::nullopt; }
+bool aceptarMensajes() { return false; }
+QStringList botonesAPulsar() { return {}; }
+#else
 std::optional<std::string> respuestaDialogo() {
   if (!qEnvironmentVariableIsSet("TOV_PRUEBA_DIALOGO")) return std::nullopt;
   const QByteArray valor = qgetenv("TOV_PRUEBA_DIALOGO");
@@ -18,5 +24,6 @@ bool aceptarMensajes() { return qgetenv("TOV_PRUEBA_MENSAJES") == "aceptar"; }
 QStringList botonesAPulsar() {
   return QString::fromLocal8Bit(qgetenv("TOV_PRUEBA_PULSAR")).split(',', Qt::SkipEmptyParts);
 }
+#endif
 
 }  // namespace tov::prueba

@@ -181,6 +181,13 @@ void TMForm::incrustar(const ModoInicio& modo) {
     windowHandle()->setParent(anfitrion_);
     vigilante_ = std::make_unique<VigilanteDestruccion>(winId(), [this] { alDestruirseAnfitrion(); });
     qApp->installNativeEventFilter(vigilante_.get());
+    // Wine may free our window with the host's without ever sending it WM_DESTROY (the
+    // server destroys the children before the notice reaches our thread): look as well.
+    auto* vigia = new QTimer(this);
+    connect(vigia, &QTimer::timeout, this, [this, manejador] {
+      if (!existeVentanaNativa(manejador)) alDestruirseAnfitrion();
+    });
+    vigia->start(250);
   }
   move(0, 0);
   estado_.NumParametros = 2;
@@ -231,17 +238,25 @@ void TMForm::closeEvent(QCloseEvent* e) {
   e->accept();
   // The process ends with its main window. Qt would not see it: once reparented into the
   // host, our window no longer counts as a top-level one whose closing quits.
-  QCoreApplication::quit();
+  salirCuandoCorraElBucle();
+}
+
+void TMForm::salirCuandoCorraElBucle() {
+  // Queued: the host may be gone while show() still runs, before the event loop starts, and
+  // a direct exit() then would be lost, leaving the process alive with no window.
+  QMetaObject::invokeMethod(qApp, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
 }
 
 void TMForm::alDestruirseAnfitrion() {
+  if (sinAnfitrion_) return;  // both the event and the timer may report it
+  sinAnfitrion_ = true;
   // Our window is gone with the host's: no box can be shown any more.
   try {
     FormClose();
   } catch (const std::exception& e) {
     std::cerr << e.what() << std::endl;
   }
-  QCoreApplication::exit(0);
+  salirCuandoCorraElBucle();
 }
 
 void TMForm::Button1Click() {

@@ -53,6 +53,7 @@ class TMForm : public QWidget {
   void BExportarClick();
   void BImportarClick();
   void alDestruirseAnfitrion();
+  void salirCuandoCorraElBucle();
   void pulsarParaPruebas(QStringList botones);
   // Runs `f`, reporting what it throws; false when it threw.
   template <class F>
@@ -72,6 +73,7 @@ class TMForm : public QWidget {
   QWindow* anfitrion_ = nullptr;
   std::unique_ptr<VigilanteDestruccion> vigilante_;
   bool mostrada_ = false;
+  bool sinAnfitrion_ = false;
 
   PanelDegradado* Draw3D1 = nullptr;
   QLabel* Label1 = nullptr;

@@ -85,6 +85,8 @@ TEST(AnfitrionWindows, ElConvertidorEsHijoSinMarcoYDejaElEstadoAlCerrarseElAnfit
     bombear(std::chrono::milliseconds(50));
     espera = WaitForSingleObject(proceso.hProcess, 50);
   }
+  // A converter left behind would keep the test's output open until ctest's own timeout.
+  if (espera != WAIT_OBJECT_0) TerminateProcess(proceso.hProcess, 1);
   ASSERT_EQ(espera, WAIT_OBJECT_0) << "the converter did not end with its host";
   CloseHandle(proceso.hProcess);
   CloseHandle(proceso.hThread);

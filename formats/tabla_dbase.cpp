@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstring>
 #include <ctime>
 #include <optional>
 #include <unordered_map>
@@ -493,15 +492,8 @@ std::string DbfTable::text(DbfField field) const {
   const dbase::Field& c = impl_->header.fields[i];
   if (c.type == 'C') {
     // The common case read straight from the record: the stored bytes without the trailing
-    // blanks and NULs, as readValue gives them. Wide fields are mostly blanks: eight at a time.
+    // blanks and NULs, as readValue gives them.
     std::string_view t = impl_->current().substr(c.offset, std::size_t(c.width));
-    constexpr std::uint64_t kBlancos = 0x2020202020202020ull;
-    while (t.size() >= 8) {
-      std::uint64_t word;
-      std::memcpy(&word, t.data() + t.size() - 8, sizeof word);
-      if (word != kBlancos) break;
-      t.remove_suffix(8);
-    }
     while (!t.empty() && (t.back() == ' ' || t.back() == '\0')) t.remove_suffix(1);
     return std::string(t);
   }

@@ -55,7 +55,8 @@ std::uint8_t claseDe(std::string_view tipo, std::uint8_t desconocido) {
   static const auto indice = [] {
     std::unordered_map<std::string_view, std::uint8_t> m;
     const auto& tipos = tiposDeAviso();
-    for (std::size_t i = 0; i < tipos.size(); ++i) m.emplace(tipos[i].tipo, static_cast<std::uint8_t>(i));
+    for (std::size_t i = 0; i < tipos.size(); ++i)
+      m.emplace(tipos[i].tipo, static_cast<std::uint8_t>(i));
     return m;
   }();
   auto it = indice.find(tipo);
@@ -63,6 +64,10 @@ std::uint8_t claseDe(std::string_view tipo, std::uint8_t desconocido) {
 }
 
 const TipoAviso kDesconocido{"", Nivel::Cambiados, "otros avisos"};
+
+const TipoAviso& tipoDeClase(std::uint8_t clase) {
+  return clase < tiposDeAviso().size() ? tiposDeAviso()[clase] : kDesconocido;
+}
 
 void anadirNumero(std::string& out, std::size_t n) {
   char cifras[24];
@@ -73,16 +78,14 @@ void anadirNumero(std::string& out, std::size_t n) {
 }  // namespace
 
 const TipoAviso& tipoDeAviso(std::string_view tipo) {
-  const std::uint8_t clase = claseDe(tipo, 0xFF);
-  return clase == 0xFF ? kDesconocido : tiposDeAviso()[clase];
+  return tipoDeClase(claseDe(tipo, 0xFF));
 }
 
 void Informe::anotar(std::string tipo, std::string mensaje, int linea, int fila) {
   const std::uint8_t clase = claseDe(tipo, kTipoDesconocido);
-  const Nivel nivel = clase == kTipoDesconocido ? kDesconocido.nivel : tiposDeAviso()[clase].nivel;
   avisos_.push_back({std::move(tipo), std::move(mensaje), linea, fila});
   clases_.push_back(clase);
-  ++cuentas_[static_cast<std::size_t>(nivel)];
+  ++cuentas_[static_cast<std::size_t>(tipoDeClase(clase).nivel)];
   textoAlDia_ = false;
 }
 
@@ -148,8 +151,7 @@ std::string Informe::escribir(bool agrupar) const {
     }
     if (g == SIZE_MAX) {
       g = grupos.size();
-      const Nivel nivel = clase == kTipoDesconocido ? kDesconocido.nivel : tiposDeAviso()[clase].nivel;
-      grupos.push_back({clase, avisos_[i].tipo, nivel, {}});
+      grupos.push_back({clase, avisos_[i].tipo, tipoDeClase(clase).nivel, {}});
       if (clase != kTipoDesconocido) grupoDe[clase] = g;
     }
     grupos[g].entradas.push_back(static_cast<std::uint32_t>(i));
@@ -196,7 +198,7 @@ std::string Informe::escribir(bool agrupar) const {
       out += "- ";
       anadirNumero(out, g.entradas.size());
       out += ' ';
-      out += g.clase == kTipoDesconocido ? kDesconocido.resumen : tiposDeAviso()[g.clase].resumen;
+      out += tipoDeClase(g.clase).resumen;
       out += "; los primeros:\n";
       for (std::size_t k = 0; k < kEjemplos; ++k) {
         out += "    ";

@@ -14,13 +14,13 @@ match.
 
 realista: the codes schools really write. Group codes of five or six characters (1ESOA,
 2BACHB, 1ºESOC), subject codes often longer than four (MATE2, LENGUA, EDFIS) in a catalogue
-of 20N subjects with many repeated names, 2N teachers whose codes are three initials that
-collide by the hundred at the larger sizes (and some long ones, JMFERNANDEZ), N/2 rooms with
-long codes, accented names with ñ, á and «», a few characters Windows-1252 lacks, a few blanks
-to trim and an ampersand here and there, Horas with a decimal comma in several spellings
-("2,5", "03,00", "3"). Its short codes are the converter's business, so its SOLUC is written
-afterwards from the tables a first exportar left in TABLAS (the soluc step), placing each
-group's own subjects as the host would."""
+of 20N subjects with many repeated names, 2N teachers whose codes are mostly three initials
+that collide by the hundreds (at 64x, 12,800 teachers share 5,055 codes, the commonest 46
+times; and some long ones, JMFERNANDEZ), N/2 rooms with long codes, accented names with ñ, á
+and «», a few characters Windows-1252 lacks, a few blanks to trim and an ampersand here and
+there, Horas with a decimal comma in several spellings ("2,5", "03,00", "3"). Its short codes
+are the converter's business, so its SOLUC is written afterwards from the tables a first
+exportar left in TABLAS (the soluc step), placing each group's own subjects as the host would."""
 import argparse
 import datetime
 import json
@@ -287,7 +287,7 @@ HORAS_DIA_R = [("08:15", "09:10"), ("09:10", "10:05"), ("10:05", "11:00"), ("11:
 
 def codigos_grupo(etapa):
     """Group codes of one stage: course, the stage's spelling, a letter (then a letter and a
-    digit, then two letters), at most six characters, in the order a school would use them."""
+    digit, then two letters), five or six characters, in the order a school would use them."""
     formas, cursos = etapa[0], etapa[1]
     for sufijos in ([chr(65 + i) for i in range(26)],
                     [chr(65 + i) + str(d) for d in range(1, 10) for i in range(26)],
@@ -296,7 +296,7 @@ def codigos_grupo(etapa):
             for s in sufijos:
                 for c in range(1, cursos + 1):
                     cod = f"{c}{forma}{s}"
-                    if len(cod) <= 6:
+                    if 5 <= len(cod) <= 6:
                         yield c, cod, s
 
 

@@ -188,7 +188,8 @@ CompactAttribute compactAttribute(char* copy, const xmlChar** attribute) {
   const auto size = static_cast<std::size_t>(end - value);
   std::memcpy(copy, value, size);
   const bool references = *end == 0 && std::memchr(value, '&', size) != nullptr;
-  const auto nameLength = static_cast<std::uint32_t>(std::strlen(reinterpret_cast<const char*>(attribute[0])));
+  const auto* name = reinterpret_cast<const char*>(attribute[0]);
+  const auto nameLength = static_cast<std::uint32_t>(std::strlen(name));
   return {attribute[0], attribute[1], {copy, size}, references, nameLength};
 }
 
@@ -251,11 +252,14 @@ void keepAttributes(ParseState& state, xmlParserCtxtPtr ctxt, xmlNodePtr node, i
   if (count <= 0) return;
   // One block per element: the list's header, its items, then the values' bytes.
   std::size_t bytes = 0;
-  for (int i = 0; i < count; ++i) bytes += static_cast<std::size_t>(attributes[5 * i + 4] - attributes[5 * i + 3]);
-  const std::size_t head = sizeof(CompactAttributes) + sizeof(CompactAttribute) * std::size_t(count);
+  for (int i = 0; i < count; ++i)
+    bytes += static_cast<std::size_t>(attributes[5 * i + 4] - attributes[5 * i + 3]);
+  const std::size_t head =
+      sizeof(CompactAttributes) + sizeof(CompactAttribute) * std::size_t(count);
   static_assert(alignof(CompactAttributes) <= alignof(CompactAttribute) &&
                 sizeof(CompactAttributes) % alignof(CompactAttribute) == 0);
-  auto* block = static_cast<char*>(state.attributeStore->allocate(head + bytes, alignof(CompactAttribute)));
+  auto* block = static_cast<char*>(
+      state.attributeStore->allocate(head + bytes, alignof(CompactAttribute)));
   auto* items = reinterpret_cast<CompactAttribute*>(block + sizeof(CompactAttributes));
   char* values = block + head;
   for (int i = 0; i < count; ++i) {  // each: local name, prefix, URI, value, value end
@@ -315,7 +319,7 @@ void onStartElement(void* ctx, const xmlChar* localname, const xmlChar* prefix,
   if (!state || ctxt != state->main || !node || node->type != XML_ELEMENT_NODE || !ctxt->input)
     return;
   long line = ctxt->input->line;
-  // the tag's start is no longer in the buffer: keep libxml2's line
+  // When the buffer no longer holds the tag's start, libxml2's line stays.
   if (!backToTagStart(ctxt->input->base, ctxt->input->cur, line)) return;
   if (line < static_cast<long>(kLineSaturated)) {
     node->line = static_cast<unsigned short>(line);

@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstring>
+#include <cstdint>
 #include <ctime>
 #include <optional>
-#include <unordered_map>
 #include <unordered_set>
 
 #include "base/errores.h"
@@ -35,12 +34,74 @@ constexpr int kMaxTextWidth = 254;  // a C field's width is one byte; 255 is res
 const char* const kDataExtension = ".DBF";
 const char* const kIndexExtension = ".MDX";
 
-// Text keys found by a string_view: a located value needs no copy.
-struct TextHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+// The first row of each text of one field, for locate. The way back looks codes up several
+// times per SOLUC row in tables of thousands of rows: a node per text would miss the cache on
+// most lookups, so the texts sit back to back and the table is one flat array, probed in turn.
+class FieldIndex {
+ public:
+  explicit FieldIndex(std::size_t expected) {
+    std::size_t capacity = 16;
+    while (capacity < 2 * expected) capacity *= 2;
+    slots_.assign(capacity, Slot{});
+    entries_.reserve(expected);
+  }
+
+  // Records `key` for `row` unless an earlier row has it.
+  void add(std::string_view key, std::size_t row) {
+    if (2 * (entries_.size() + 1) > slots_.size()) grow();
+    const std::uint64_t h = hashOf(key);
+    std::size_t i = h & (slots_.size() - 1);
+    for (; slots_[i].entry != 0; i = (i + 1) & (slots_.size() - 1))
+      if (slots_[i].hash == std::uint32_t(h) && keyOf(slots_[i].entry) == key) return;
+    entries_.push_back({row, std::uint32_t(keys_.size()), std::uint32_t(key.size()), h});
+    keys_ += key;
+    slots_[i] = {std::uint32_t(h), std::uint32_t(entries_.size())};
+  }
+
+  // The first row whose text is `key`, if any.
+  std::optional<std::size_t> find(std::string_view key) const {
+    const std::uint64_t h = hashOf(key);
+    for (std::size_t i = h & (slots_.size() - 1); slots_[i].entry != 0;
+         i = (i + 1) & (slots_.size() - 1))
+      if (slots_[i].hash == std::uint32_t(h) && keyOf(slots_[i].entry) == key)
+        return entries_[slots_[i].entry - 1].row;
+    return std::nullopt;
+  }
+
+ private:
+  struct Slot {
+    std::uint32_t hash = 0;
+    std::uint32_t entry = 0;  // 1-based place in entries_; 0 is an empty slot
+  };
+  struct Entry {
+    std::size_t row;
+    std::uint32_t offset, length;  // in keys_
+    std::uint64_t hash;
+  };
+
+  // FNV-1a, its bits folded: keys are a few characters long.
+  static std::uint64_t hashOf(std::string_view key) {
+    std::uint64_t h = 14695981039346656037ull;
+    for (unsigned char c : key) h = (h ^ c) * 1099511628211ull;
+    return h ^ (h >> 29);
+  }
+  std::string_view keyOf(std::uint32_t entry) const {
+    const Entry& e = entries_[entry - 1];
+    return std::string_view(keys_).substr(e.offset, e.length);
+  }
+  void grow() {
+    slots_.assign(slots_.size() * 2, Slot{});
+    for (std::size_t k = 0; k < entries_.size(); ++k) {
+      std::size_t i = entries_[k].hash & (slots_.size() - 1);
+      while (slots_[i].entry != 0) i = (i + 1) & (slots_.size() - 1);
+      slots_[i] = {std::uint32_t(entries_[k].hash), std::uint32_t(k + 1)};
+    }
+  }
+
+  std::vector<Slot> slots_;  // a power of two, at most half full
+  std::vector<Entry> entries_;
+  std::string keys_;
 };
-using TextMap = std::unordered_map<std::string, std::size_t, TextHash, std::equal_to<>>;
 
 std::string baseName(std::string_view name) {
   if (name.size() > 4 && igualesSinMayusculasAscii(name.substr(name.size() - 4), kDataExtension))
@@ -95,7 +156,7 @@ struct DbfTable::Impl {
   std::string image;
   std::size_t rows = 0;
   std::vector<IndexDef> indexes;
-  std::vector<std::optional<TextMap>> searches;  // per field, built by the first locate
+  std::vector<std::optional<FieldIndex>> searches;  // per field, built by the first locate
   std::size_t pos = 0;
   State state = State::Browse;
   std::string buffer;
@@ -212,7 +273,7 @@ struct DbfTable::Impl {
       image += buffer;
       pos = rows++;
       for (std::size_t f = 0; f < searches.size(); ++f)
-        if (searches[f]) searches[f]->emplace(valueOf(buffer, f).text, pos);
+        if (searches[f]) searches[f]->add(valueOf(buffer, f).text, pos);
     } else {
       for (std::size_t f = 0; f < searches.size(); ++f)
         if (searches[f] && valueOf(record(pos), f).text != valueOf(buffer, f).text)
@@ -493,15 +554,8 @@ std::string DbfTable::text(DbfField field) const {
   const dbase::Field& c = impl_->header.fields[i];
   if (c.type == 'C') {
     // The common case read straight from the record: the stored bytes without the trailing
-    // blanks and NULs, as readValue gives them. Wide fields are mostly blanks: eight at a time.
+    // blanks and NULs, as readValue gives them.
     std::string_view t = impl_->current().substr(c.offset, std::size_t(c.width));
-    constexpr std::uint64_t kBlancos = 0x2020202020202020ull;
-    while (t.size() >= 8) {
-      std::uint64_t word;
-      std::memcpy(&word, t.data() + t.size() - 8, sizeof word);
-      if (word != kBlancos) break;
-      t.remove_suffix(8);
-    }
     while (!t.empty() && (t.back() == ' ' || t.back() == '\0')) t.remove_suffix(1);
     return std::string(t);
   }
@@ -560,13 +614,13 @@ bool DbfTable::locate(DbfField field, std::string_view value) {
   impl_->post();
   auto& search = impl_->searches[i];
   if (!search) {
-    search.emplace();
+    search.emplace(impl_->rows);
     for (std::size_t r = 0; r < impl_->rows; ++r)
-      if (impl_->live(r)) search->emplace(impl_->valueOf(impl_->record(r), i).text, r);
+      if (impl_->live(r)) search->add(impl_->valueOf(impl_->record(r), i).text, r);
   }
-  auto it = search->find(value);
-  if (it == search->end()) return false;
-  impl_->pos = it->second;
+  const std::optional<std::size_t> row = search->find(value);
+  if (!row) return false;
+  impl_->pos = *row;
   return true;
 }
 

@@ -17,11 +17,12 @@ ResultadoEjecucion terminarSinEntrada(EstadoPrograma& estado, Interfaz& ui, cons
   return r;
 }
 
-ResultadoEjecucion terminarCompletado(EstadoPrograma& estado, Interfaz& ui, const char* direccion,
-                                      Informe informe, const std::string& destino,
-                                      std::filesystem::path salida,
-                                      const std::filesystem::path& horario) {
-  estado.EstadoTransformado = 1;
+namespace {
+
+// "Proceso finalizado" with the summary of the run and its report.
+void mostrarFinalizado(const EstadoPrograma& estado, Interfaz& ui, const char* direccion,
+                       const Informe& informe, const std::string& destino,
+                       const std::filesystem::path& horario) {
   std::string filas;
   for (const auto& [tabla, n] : informe.tablas())
     filas += (filas.empty() ? "" : " · ") + tabla + " " + std::to_string(n);
@@ -34,6 +35,18 @@ ResultadoEjecucion terminarCompletado(EstadoPrograma& estado, Interfaz& ui, cons
   if (!horario.empty())
     resumen += "\nHorario en páginas web: " + os::pathToUtf8(horario.parent_path());
   ui.mostrarMensaje(Mensaje{"Proceso finalizado", resumen, informe.texto(), completo, horario});
+}
+
+}  // namespace
+
+ResultadoEjecucion terminarCompletado(EstadoPrograma& estado, Interfaz& ui, const char* direccion,
+                                      Informe informe, const std::string& destino,
+                                      std::filesystem::path salida,
+                                      const std::filesystem::path& horario) {
+  estado.EstadoTransformado = 1;
+  // The report's texts run to tens of megabytes on a big school: built only for a shell
+  // that shows them.
+  if (ui.muestraMensajes()) mostrarFinalizado(estado, ui, direccion, informe, destino, horario);
   if (estado.modoAnfitrion()) ui.cerrarVentana();
   ResultadoEjecucion r;
   r.completado = true;

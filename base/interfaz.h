@@ -30,6 +30,8 @@ class Interfaz {
   virtual void mostrarError(const std::string& texto) = 0;
   virtual void cursorOcupado() = 0;
   virtual void cursorNormal() = 0;
+  // False for a shell that leaves the boxes to itself: the run then builds no box texts.
+  virtual bool muestraMensajes() const { return true; }
   // Closes the main window (which, in host mode, writes the status and ends the process).
   virtual void cerrarVentana() = 0;
   // Where the way back writes the solved week's pages; nothing: this shell wants none.

@@ -12,6 +12,7 @@ class InterfazConsola final : public Interfaz {
     return std::nullopt;
   }
   void mostrarMensaje(const Mensaje&) override {}
+  bool muestraMensajes() const override { return false; }
   void mostrarError(const std::string&) override {}
   void cursorOcupado() override {}
   void cursorNormal() override {}

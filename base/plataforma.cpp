@@ -6,12 +6,17 @@
 
 namespace tov::os {
 
-HeldLock::HeldLock(HeldLock&& o) noexcept : handle_(std::exchange(o.handle_, kNone)) {}
+HeldLock::HeldLock(HeldLock&& o) noexcept
+    : handle_(std::exchange(o.handle_, kNone)), removeOnRelease_(std::move(o.removeOnRelease_)) {
+  o.removeOnRelease_.clear();
+}
 
 HeldLock& HeldLock::operator=(HeldLock&& o) noexcept {
   if (this != &o) {
     release();
     handle_ = std::exchange(o.handle_, kNone);
+    removeOnRelease_ = std::move(o.removeOnRelease_);
+    o.removeOnRelease_.clear();
   }
   return *this;
 }

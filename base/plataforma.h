@@ -77,6 +77,7 @@ class HeldLock {
   explicit HeldLock(std::intptr_t handle) : handle_(handle) {}
   void release() noexcept;
   std::intptr_t handle_ = kNone;
+  std::filesystem::path removeOnRelease_;  // removed while still locked, then closed
 };
 
 // The error a lock gives when another holder's lock stands in the way.
@@ -89,7 +90,11 @@ inline bool isBusy(const std::error_code& ec) {
 HeldLock lockFile(const std::filesystem::path& path, LockMode mode, std::error_code& ec);
 // True when someone holds a lock on the file that an exclusive lock would conflict with.
 bool fileLockedByOther(const std::filesystem::path& path);
-// The folder held by one process at a time.
+// The folder held by one process at a time: a lock on the first byte of kFolderLockFile in
+// it, the same byte-range lock on both systems, so that a Linux converter and a Windows one
+// under Wine on the same folder keep each other out. The file goes with the lock; a link in
+// its place is removed, never followed.
+inline constexpr const char* kFolderLockFile = ".transorvant-bloqueo";
 HeldLock lockFolder(const std::filesystem::path& folder, std::error_code& ec);
 
 // Where this program keeps what it leaves for the user between runs: on Linux

@@ -4,7 +4,6 @@
 #include <iconv.h>
 #include <langinfo.h>
 #include <locale.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -128,8 +127,13 @@ fs::path createTempFolder(std::string_view prefix, std::error_code& ec) {
 }
 
 void HeldLock::release() noexcept {
-  if (handle_ != kNone) ::close(static_cast<int>(handle_));  // closing releases the lock
+  if (handle_ != kNone) {
+    // Removed before the lock goes: whoever locks the old file next sees it is gone.
+    if (!removeOnRelease_.empty()) ::unlink(removeOnRelease_.c_str());
+    ::close(static_cast<int>(handle_));  // closing releases the lock
+  }
   handle_ = kNone;
+  removeOnRelease_.clear();
 }
 
 std::error_code HeldLock::readAll(std::string& bytes) const {
@@ -183,20 +187,51 @@ bool fileLockedByOther(const fs::path& path) {
 }
 
 HeldLock lockFolder(const fs::path& folder, std::error_code& ec) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) {
-    ec = ultimo();
-    return {};
-  }
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    const int err = errno;
+  const fs::path archivo = folder / kFolderLockFile;
+  // A few turns: the file locked may be one its last holder has just removed.
+  for (int intento = 0; intento < 8; ++intento) {
+    const int fd = ::open(archivo.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0 && errno == ELOOP) {
+      // Our own name taken by a link: the link goes, what it points to stays untouched.
+      if (::unlink(archivo.c_str()) != 0 && errno != ENOENT) {
+        ec = ultimo();
+        return {};
+      }
+      continue;
+    }
+    if (fd < 0) {
+      ec = ultimo();
+      return {};
+    }
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = 0;
+    fl.l_len = 1;  // the byte Windows' LockFileEx takes too
+    if (::fcntl(fd, F_OFD_SETLK, &fl) != 0) {
+      const int err = errno;
+      ::close(fd);
+      ec = err == EAGAIN || err == EACCES ? std::make_error_code(std::errc::resource_unavailable_try_again)
+                                          : std::error_code(err, std::generic_category());
+      return {};
+    }
+    struct stat propio {}, enDisco {};
+    if (::fstat(fd, &propio) != 0 || !S_ISREG(propio.st_mode)) {
+      ::close(fd);
+      ec = std::make_error_code(std::errc::file_exists);
+      return {};
+    }
+    if (::lstat(archivo.c_str(), &enDisco) == 0 && enDisco.st_dev == propio.st_dev &&
+        enDisco.st_ino == propio.st_ino) {
+      HeldLock bloqueo(fd);
+      bloqueo.removeOnRelease_ = archivo;
+      ec.clear();
+      return bloqueo;
+    }
     ::close(fd);
-    ec = err == EWOULDBLOCK ? std::make_error_code(std::errc::resource_unavailable_try_again)
-                            : std::error_code(err, std::generic_category());
-    return {};
   }
-  ec.clear();
-  return HeldLock(fd);
+  ec = std::make_error_code(std::errc::resource_unavailable_try_again);
+  return {};
 }
 
 fs::path userStateFolder() {

@@ -190,20 +190,49 @@ bool fileLockedByOther(const fs::path& path) {
   return !libre;
 }
 
-// A folder cannot be locked: a hidden lock file in it, opened without sharing and removed
-// when closed (also when the process dies), stands in for it.
 HeldLock lockFolder(const fs::path& folder, std::error_code& ec) {
-  HANDLE h = CreateFileW((folder / L".transorvant-bloqueo").c_str(), GENERIC_WRITE, 0, nullptr,
-                         OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-  if (h == INVALID_HANDLE_VALUE) {
-    const DWORD error = GetLastError();
-    ec = retenido(error) || error == ERROR_ACCESS_DENIED
-             ? enUso()
-             : std::error_code(static_cast<int>(error), std::system_category());
-    return {};
+  const fs::path archivo = folder / kFolderLockFile;
+  // A few turns: the file locked may be one its last holder has just removed.
+  for (int intento = 0; intento < 8; ++intento) {
+    // Shared opening: the lock, not the share modes, keeps the others out, as on Linux. A link
+    // in its place is opened as itself, never followed.
+    HANDLE h = CreateFileW(archivo.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+      const DWORD error = GetLastError();
+      // Denied: the holder's file is marked for removal, which it is while held.
+      ec = retenido(error) || error == ERROR_ACCESS_DENIED
+               ? enUso()
+               : std::error_code(static_cast<int>(error), std::system_category());
+      return {};
+    }
+    OVERLAPPED desde{};
+    if (!LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &desde)) {
+      const DWORD error = GetLastError();
+      CloseHandle(h);
+      ec = retenido(error) ? enUso() : std::error_code(static_cast<int>(error), std::system_category());
+      return {};
+    }
+    // Still the file of that name: not one its last holder removed (on Linux, unlinked; on
+    // Windows, marked for removal) before we locked it.
+    BY_HANDLE_FILE_INFORMATION info{};
+    FILE_STANDARD_INFO estandar{};
+    const bool vigente = GetFileInformationByHandle(h, &info) && info.nNumberOfLinks > 0 &&
+                         GetFileInformationByHandleEx(h, FileStandardInfo, &estandar, sizeof estandar) &&
+                         !estandar.DeletePending;
+    if (vigente) {
+      // Removed when the handle closes, also when the process dies.
+      FILE_DISPOSITION_INFO borrar{TRUE};
+      SetFileInformationByHandle(h, FileDispositionInfo, &borrar, sizeof borrar);
+      ec.clear();
+      return HeldLock(reinterpret_cast<std::intptr_t>(h));
+    }
+    CloseHandle(h);
+    Sleep(1);
   }
-  ec.clear();
-  return HeldLock(reinterpret_cast<std::intptr_t>(h));
+  ec = enUso();
+  return {};
 }
 
 fs::path userStateFolder() {

@@ -3,11 +3,11 @@
 #include "centre_to_timetable/conversion.h"
 
 #include <gtest/gtest.h>
-#include <sys/file.h>
 #include <sys/wait.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "base/bloqueo_carpeta.h"
 #include "base/errores.h"
 #include "apoyo/archivos_fallidos.h"
 #include "apoyo/carpeta_temporal.h"
@@ -207,14 +207,12 @@ TEST(Conversion, RecoversFromARunKilledDuringItsCommit) {
 
 TEST(Conversion, AnotherConversionHoldingTheFolderStopsTheRun) {
   Mundo m;
-  Instantanea antes = instantanea(m.trabajo);
   int tubo[2];
   ASSERT_EQ(pipe(tubo), 0);
   pid_t hijo = fork();
   ASSERT_GE(hijo, 0);
   if (hijo == 0) {
-    int fd = ::open(m.trabajo.c_str(), O_RDONLY | O_DIRECTORY);
-    flock(fd, LOCK_EX);
+    BloqueoCarpeta otra(m.trabajo);
     char c = 'x';
     (void)!write(tubo[1], &c, 1);
     sleep(30);
@@ -222,6 +220,7 @@ TEST(Conversion, AnotherConversionHoldingTheFolderStopsTheRun) {
   }
   char c;
   ASSERT_EQ(read(tubo[0], &c, 1), 1);
+  Instantanea antes = instantanea(m.trabajo);
   try {
     m.convertir(kBuenos);
     ADD_FAILURE() << "expected the folder to be in use";
@@ -229,13 +228,16 @@ TEST(Conversion, AnotherConversionHoldingTheFolderStopsTheRun) {
     EXPECT_EQ(std::string(e.what()),
               "La carpeta de trabajo " + m.trabajo.string() + " está en uso por otra conversión");
   }
+  EXPECT_EQ(instantanea(m.trabajo), antes);
+  // Killed, the other leaves its lock file behind: the next run takes it over and removes it.
   kill(hijo, SIGKILL);
   waitpid(hijo, nullptr, 0);
   close(tubo[0]);
   close(tubo[1]);
-  EXPECT_EQ(instantanea(m.trabajo), antes);
-  m.convertir(kBuenos);  // free again
+  EXPECT_TRUE(fs::exists(m.trabajo / os::kFolderLockFile));
+  m.convertir(kBuenos);
   EXPECT_EQ(leerArchivo(m.trabajo / "PROFT.DBF"), "nuevo PROFT");
+  EXPECT_FALSE(fs::exists(m.trabajo / os::kFolderLockFile));
 }
 
 // Two real conversions at once: the first waits inside a builder while the second starts.

@@ -25,8 +25,11 @@ class SistemaReal final : public SistemaArchivos {
     if (std::fclose(f.release()) != 0) throw fallo({errno, std::generic_category()});
   }
   void renombrar(const std::filesystem::path& de, const std::filesystem::path& a) override {
-    if (std::error_code ec = os::replaceFile(de, a))
+    if (std::error_code ec = os::replaceFile(de, a)) {
+      // Taken by another program between our look and the move.
+      if (os::isBusy(ec)) throw ErrorEnUso("El archivo " + de.string() + " está en uso por otro programa");
       throw ErrorArchivo("No se puede mover " + de.string() + " a " + a.string() + ": " + ec.message());
+    }
   }
   void eliminar(const std::filesystem::path& ruta) override {
     std::error_code ec;

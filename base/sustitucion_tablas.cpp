@@ -189,8 +189,8 @@ void SustitucionTablas::confirmar() {
     // link: what it points to is never written.
     if (fs::is_directory(st))
       throw ErrorArchivo("No se puede sustituir " + viejo.string() + ": no es un archivo");
-    if (!fs::is_symlink(st) && igualesSinMayusculasAscii(viejo.extension().string(), ".DBF") &&
-        os::fileLockedByOther(viejo))
+    // Indexes too: the host may hold one open (on Windows, not even renamed while held).
+    if (!fs::is_symlink(st) && os::fileLockedByOther(viejo))
       throw ErrorEnUso("La tabla " + viejo.string() + " está en uso por otro programa");
     lista.antiguos.push_back(nombre);
   }

@@ -3,9 +3,11 @@
 #include "centre_to_timetable/conversion.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <fcntl.h>
 #include <unistd.h>
+#endif
 
 #include "base/bloqueo_carpeta.h"
 #include "base/errores.h"
@@ -205,6 +207,8 @@ TEST(Conversion, RecoversFromARunKilledDuringItsCommit) {
   }
 }
 
+// Two processes on one folder (fork; on Windows the folder lock is tested across builds).
+#ifndef _WIN32
 TEST(Conversion, AnotherConversionHoldingTheFolderStopsTheRun) {
   Mundo m;
   int tubo[2];
@@ -278,5 +282,7 @@ TEST(Conversion, ASecondConversionStopsWhileTheFirstCompletes) {
   EXPECT_FALSE(fs::exists(m.trabajo / "ASIGNOMT.DBF")) << "the first run's set replaced the old one";
   for (int fd : {gAvisoDentro[0], gAvisoDentro[1], gSeguir[0], gSeguir[1]}) close(fd);
 }
+
+#endif  // _WIN32
 
 }  // namespace

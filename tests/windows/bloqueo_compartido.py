@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """One folder lock for both platforms: while a Linux program holds a work folder, the Windows
-converter under Wine is kept out of it, and the other way round; once let go, each converts
-there and no lock file is left.
+converter under Wine is kept out of it, the other way round, and Windows against Windows; once
+let go, each converts there and no lock file is left.
 
     bloqueo_compartido.py LINUX_BIN WINDOWS_BIN WINE   (WINEPREFIX set, its wineserver running)
 
@@ -65,6 +65,8 @@ def main() -> int:
              [wine, str(windows / "transorvant-cli.exe")]),
             ("Windows retiene, Linux espera", [wine, str(windows / "sostener_carpeta.exe")],
              [str(linux / "transorvant-cli")]),
+            ("Windows retiene, Windows espera", [wine, str(windows / "sostener_carpeta.exe")],
+             [wine, str(windows / "transorvant-cli.exe")]),
         ):
             dir = tmp / nombre.split(",")[0].replace(" ", "_")
             (dir / "XCAMBIO").mkdir(parents=True)

@@ -6,6 +6,7 @@ export stamp.
 
     mismos_bytes.py LINUX_CLI WINDOWS_CLI WINE   (WINEPREFIX set, its wineserver running)
 """
+import os
 import re
 import shutil
 import subprocess
@@ -29,8 +30,12 @@ def sin_sello(datos: bytes) -> bytes:
     return re.sub(rb'FechaExportacion="[^"]*"', b'FechaExportacion=""', datos)
 
 
+# Wine reads the command line in the locale's character set.
+ENTORNO = {**os.environ, "LC_ALL": "C.UTF-8"}
+
+
 def correr(orden, **kw):
-    r = subprocess.run(orden, capture_output=True, **kw)
+    r = subprocess.run(orden, capture_output=True, env=ENTORNO, **kw)
     if r.returncode != 0:
         sys.exit(f"{orden} -> {r.returncode}\n{r.stdout.decode(errors='replace')}\n"
                  f"{r.stderr.decode(errors='replace')}")
@@ -55,10 +60,13 @@ def main() -> int:
     fallos = 0
     with tempfile.TemporaryDirectory() as tmp:
         tmp = Path(tmp)
-        casos = {"ejemplo": tmp / "ejemplo", "generado": tmp / "generado"}
+        # The third: paths and arguments beyond ASCII and beyond the ANSI code page.
+        casos = {"ejemplo": tmp / "ejemplo", "generado": tmp / "generado",
+                 "acentos": tmp / "Peñaflor € Ωμέγα 日本"}
         casos["ejemplo"].mkdir()
         shutil.copy(RAIZ / "tests/datos/ies_ejemplo.xml", casos["ejemplo"] / "centro.xml")
-        correr([sys.executable, str(RAIZ / "bench/generar_centro.py"), "300", str(casos["generado"])])
+        for nombre, tamano in (("generado", "300"), ("acentos", "20")):
+            correr([sys.executable, str(RAIZ / "bench/generar_centro.py"), tamano, str(casos[nombre])])
         for nombre, dir in casos.items():
             for lado, orden in (("L", [linux]), ("W", [wine, windows])):
                 (dir / lado).mkdir()

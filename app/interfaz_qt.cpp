@@ -109,9 +109,15 @@ void InterfazQt::caja(QMessageBox::Icon icono, const Mensaje& m) {
   }
   ventana_.prepararEmergente(caja);
   if (prueba::aceptarMensajes()) {
-    std::cerr << kTituloAplicacion << ": " << m.texto << std::endl;
-    if (!m.informativo.empty()) std::cerr << m.informativo << std::endl;
-    QTimer::singleShot(0, aceptar, &QPushButton::click);
+    // What the box shows, read back from its own widgets once it is on screen.
+    QTimer::singleShot(0, aceptar, [&caja, aceptar] {
+      std::cerr << kTituloAplicacion << ": " << caja.text().toStdString() << std::endl;
+      if (!caja.informativeText().isEmpty()) std::cerr << caja.informativeText().toStdString() << std::endl;
+      std::cerr << "botones:";
+      for (const QAbstractButton* b : caja.buttons()) std::cerr << " [" << b->text().toStdString() << "]";
+      std::cerr << (caja.detailedText().isEmpty() ? "" : " detalles") << std::endl;
+      aceptar->click();
+    });
   }
   caja.exec();
 }

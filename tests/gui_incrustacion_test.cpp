@@ -224,6 +224,49 @@ TEST_P(Incrustacion, hijaDelAnfitrionEnSuOrigenConUnaMitad) {
   EXPECT_EQ(leerArchivo(tmp_ / "Orvantis.ini"), c.estado);
 }
 
+// The live window, standalone, under the same Xvfb: a run of the sample school and the
+// "Proceso finalizado" box as it shows, its texts read back from its widgets.
+class VentanaViva : public Incrustacion {};
+
+TEST_F(VentanaViva, elResumenDiceQueSeEscribioDondeCuantoYDondeEstaElInforme) {
+  const auto programa = tmp_ / "transorvant";
+  std::filesystem::copy_file(std::filesystem::path(TOV_BIN) / "transorvant", programa);
+  const auto xml = tmp_ / "Peñaflor" / "centro.xml";
+  std::filesystem::create_directories(xml.parent_path());
+  std::filesystem::copy_file(std::filesystem::path(TOV_DATOS) / "ies_ejemplo.xml", xml);
+  const auto wine = tmp_ / "wine";
+  std::filesystem::create_directories(wine / "drive_c");
+  Proceso conversor(programa, {},
+                    {{"DISPLAY", pantalla_},
+                     {"QT_QPA_PLATFORM", "xcb"},
+                     {"TOV_PRUEBA_MENSAJES", "aceptar"},
+                     {"TOV_PRUEBA_DIALOGO", xml.string()},
+                     {"TOV_PRUEBA_PULSAR", "BExportar,BClose"},
+                     {"WINEPREFIX", wine.string()},
+                     {"XDG_STATE_HOME", (tmp_ / "estado").string()}},
+                    tmp_ / "conversor.txt");
+  const auto salida = conversor.esperar(60s);
+  const std::string texto = leerArchivo(tmp_ / "conversor.txt");
+  ASSERT_TRUE(salida.has_value()) << texto;
+  EXPECT_EQ(*salida, 0) << texto;
+
+  const auto informe = tmp_ / "estado" / "transorvant" / "informe-exportar.txt";
+  const std::string carpeta = (wine / "drive_c" / "XCAMBIO").string();
+  for (const std::string& esperado :
+       {"TransOrvantVeluna: Proceso finalizado\nTablas escritas en " + carpeta + "\n",
+        std::string("PROFT "), std::string(" · GRUPOST "), std::string("de rutina"),
+        "Documento convertido: " + xml.string() + "\n",
+        "Informe guardado en: " + informe.string() + "\n",
+        std::string("botones: [Aceptar] [Guardar informe…] ")})
+    EXPECT_NE(texto.find(esperado), std::string::npos) << "falta «" << esperado << "» en\n" << texto;
+  // Qt's own button that unfolds the details pane comes with it (its caption is Qt's).
+  const auto botones = texto.find("botones:");
+  ASSERT_NE(botones, std::string::npos);
+  EXPECT_EQ(texto.substr(texto.find('\n', botones) - 9, 9), " detalles") << "no details pane";
+  // The report named in the box is there, whole.
+  EXPECT_NE(leerArchivo(informe).find("PROFT"), std::string::npos);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Casos, Incrustacion,
     testing::Values(

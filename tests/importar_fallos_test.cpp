@@ -1,8 +1,15 @@
 // Both directions with a file layer that fails its n-th write, move or removal, for every n:
 // the error names the file and nothing stored changes, or the run completes.
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include "base/errores.h"
 #include "apoyo/archivos_fallidos.h"
@@ -94,32 +101,84 @@ class ArchivosMatados : public SistemaArchivos {
 
  private:
   void paso() {
-    if (++llamadas_ == en_) _exit(0);
+    if (++llamadas_ != en_) return;
+#ifdef _WIN32
+    TerminateProcess(GetCurrentProcess(), 0);
+#endif
+    _exit(0);
   }
   int en_;
   int llamadas_ = 0;
 };
+
+// The conversion of `xml` into `trabajo` in another process, killed at its n-th file call:
+// 0 killed, 1 it reached its end alive, 2 it threw.
+int convertirEnOtroProcesoMatadoEn(int n, const fs::path& xml, const fs::path& trabajo);
+
+// The other process's side: a conversion killed at the call the parent names.
+void convertirHastaMorir(int n, const fs::path& xml, const fs::path& trabajo) {
+  ArchivosMatados matar(n);
+  ListaCatalogo codigos, nombres;
+  std::vector<std::string> plantillas;
+  try {
+    const Conversion c{trabajo, matar};
+    convertirCentro(xml, c, codigos, nombres, plantillas);
+  } catch (...) {
+    _exit(2);
+  }
+  _exit(1);  // reached the end alive
+}
+
+#ifdef _WIN32
+// Windows has no fork: this test program runs itself again, told by its environment to be
+// the conversion that dies.
+int convertirEnOtroProcesoMatadoEn(int n, const fs::path& xml, const fs::path& trabajo) {
+  wchar_t exe[MAX_PATH];
+  GetModuleFileNameW(nullptr, exe, MAX_PATH);
+  std::wstring linea = L"\"" + std::wstring(exe) + L"\" --gtest_filter=Fallos.ConversionQueMuere";
+  SetEnvironmentVariableW(L"TOV_MATAR_EN", std::to_wstring(n).c_str());
+  SetEnvironmentVariableW(L"TOV_MATAR_XML", xml.wstring().c_str());
+  SetEnvironmentVariableW(L"TOV_MATAR_CARPETA", trabajo.wstring().c_str());
+  STARTUPINFOW inicio{};
+  inicio.cb = sizeof inicio;
+  PROCESS_INFORMATION proceso{};
+  const BOOL lanzado = CreateProcessW(nullptr, linea.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                                      nullptr, &inicio, &proceso);
+  SetEnvironmentVariableW(L"TOV_MATAR_EN", nullptr);
+  if (!lanzado) return -1;
+  WaitForSingleObject(proceso.hProcess, INFINITE);
+  DWORD salida = 0;
+  GetExitCodeProcess(proceso.hProcess, &salida);
+  CloseHandle(proceso.hProcess);
+  CloseHandle(proceso.hThread);
+  return static_cast<int>(salida);
+}
+
+TEST(Fallos, ConversionQueMuere) {
+  const wchar_t* n = _wgetenv(L"TOV_MATAR_EN");
+  if (!n) GTEST_SKIP() << "only as the process another test kills";
+  convertirHastaMorir(std::stoi(std::wstring(n)), fs::path(_wgetenv(L"TOV_MATAR_XML")),
+                      fs::path(_wgetenv(L"TOV_MATAR_CARPETA")));
+}
+#else
+int convertirEnOtroProcesoMatadoEn(int n, const fs::path& xml, const fs::path& trabajo) {
+  const pid_t hijo = fork();
+  if (hijo < 0) return -1;
+  if (hijo == 0) convertirHastaMorir(n, xml, trabajo);
+  int estado = 0;
+  waitpid(hijo, &estado, 0);
+  return WIFEXITED(estado) ? WEXITSTATUS(estado) : -1;
+}
+#endif
 
 TEST(Fallos, ImportarTrasUnaConversionMatadaEnCadaPaso) {
   bool terminoSinMorir = false;
   for (int n = 1; n < 1000 && !terminoSinMorir; ++n) {
     SCOPED_TRACE("conversión matada en la llamada " + std::to_string(n));
     Mundo m;
-    const pid_t hijo = fork();
-    ASSERT_GE(hijo, 0);
-    if (hijo == 0) {
-      ArchivosMatados matar(n);
-      try {
-        m.convertir(matar);
-      } catch (...) {
-        _exit(2);
-      }
-      _exit(1);  // reached the end alive
-    }
-    int estado = 0;
-    waitpid(hijo, &estado, 0);
-    ASSERT_TRUE(WIFEXITED(estado));
-    terminoSinMorir = WEXITSTATUS(estado) == 1;
+    const int salida = convertirEnOtroProcesoMatadoEn(n, m.xml, m.trabajo);
+    ASSERT_TRUE(salida == 0 || salida == 1) << salida;
+    terminoSinMorir = salida == 1;
     // The way back finishes or undoes the killed commit and reads one whole set of tables.
     ASSERT_NO_THROW(exportarSolucion(m.xml, m.trabajo, SistemaArchivos::real(), rutaResultado(m.xml)));
     EXPECT_FALSE(fs::exists(m.trabajo / ".transorvant"));

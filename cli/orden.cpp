@@ -15,6 +15,8 @@
 #include "centre_to_timetable/bexportar.h"
 #include "cli/interfaz_consola.h"
 #include "cli/json.h"
+#include "cli/listado_tabla.h"
+#include "formats/dbase_listado.h"
 #include "timetable_to_centre/bimportar.h"
 #include "timetable_to_centre/exportacion_solucion.h"
 
@@ -30,6 +32,16 @@ std::string ayuda() {
          "  transorvant-cli importar FICHERO.xml [opciones]\n"
          "      Convierte la solución de Orvantis (SOLUC) en un documento XML para Lumbra-Zetra,\n"
          "      escrito junto al documento como ResultadoOrvant<nombre del documento>.\n"
+         "  transorvant-cli tabla FICHERO.DBF [--csv | --json]\n"
+         "      Muestra una tabla dBase de nivel III, IV, 5 o 7 (las de la carpeta de trabajo, por\n"
+         "      ejemplo): su nivel, sus campos (nombre, tipo, ancho y decimales) y sus filas, con\n"
+         "      el texto en UTF-8. Solo lee: no cambia la tabla ni su índice .MDX, y Orvantis puede\n"
+         "      tenerla abierta a la vez, salvo en uso exclusivo. Las filas borradas no se muestran,\n"
+         "      como no las lee la conversión. Fechas como AAAA-MM-DD, fecha y hora como\n"
+         "      AAAA-MM-DD HH:MM:SS, lógicos como T o F; un memo (M, B, G) como (memo), porque su\n"
+         "      texto está en el archivo .DBT, que no se lee; un valor que no es de su tipo como\n"
+         "      (no válido: lo que hay); un campo de tipo desconocido como sus bytes en\n"
+         "      hexadecimal (0x...).\n"
          "\n"
          "Opciones:\n"
          "  --carpeta DIR      carpeta de trabajo (por omisión, la de Orvantis:\n"
@@ -40,7 +52,10 @@ std::string ayuda() {
          "  --estricto         termina con estado 4 si algún dato no se ha escrito\n"
          "  --horario CARPETA  (importar) escribe en CARPETA el horario resuelto como páginas\n"
          "                     web: index.html, grupos.html, profesores.html y aulas.html\n"
-         "  --json             responde con un único objeto JSON\n"
+         "  --json             responde con un único objeto JSON (con tabla: archivo, nivel,\n"
+         "                     version, borradas, campos y filas, una lista de valores por fila)\n"
+         "  --csv              (tabla) una línea con los nombres de los campos y una por fila\n"
+         "                     (RFC 4180, UTF-8)\n"
          "  --version          muestra la versión\n"
          "  --help             muestra esta ayuda\n"
          "\n"
@@ -56,6 +71,7 @@ struct Opciones {
   fs::path horario;
   bool comprobar = false;
   bool json = false;
+  bool csv = false;
   bool estricto = false;
 };
 
@@ -80,12 +96,12 @@ class CarpetaEnsayo {
 std::optional<Opciones> leerOpciones(const std::vector<std::string>& args, std::string& fallo) {
   Opciones o;
   if (args.empty()) {
-    fallo = "Falta la orden (exportar o importar).";
+    fallo = "Falta la orden (exportar, importar o tabla).";
     return std::nullopt;
   }
   // In any letter case, as host mode takes its mode word.
   o.orden = minusculasAscii(args[0]);
-  if (o.orden != "exportar" && o.orden != "importar") {
+  if (o.orden != "exportar" && o.orden != "importar" && o.orden != "tabla") {
     fallo = "Orden desconocida: " + args[0];
     return std::nullopt;
   }
@@ -112,6 +128,8 @@ std::optional<Opciones> leerOpciones(const std::vector<std::string>& args, std::
       o.comprobar = true;
     } else if (a == "--json") {
       o.json = true;
+    } else if (a == "--csv") {
+      o.csv = true;
     } else if (a == "--estricto") {
       o.estricto = true;
     } else if (a == "--carpeta") {
@@ -132,7 +150,25 @@ std::optional<Opciones> leerOpciones(const std::vector<std::string>& args, std::
     }
   }
   if (o.fichero.empty()) {
-    fallo = "Falta el fichero XML.";
+    fallo = o.orden == "tabla" ? "Falta el fichero de la tabla." : "Falta el fichero XML.";
+    return std::nullopt;
+  }
+  if (o.orden == "tabla") {
+    // Only the output's shape applies: the table is read where it is, nothing is written.
+    for (const std::string& v : vistas) {
+      if (v != "--csv" && v != "--json") {
+        fallo = "La opción " + v + " no sirve con tabla.";
+        return std::nullopt;
+      }
+    }
+    if (o.csv && o.json) {
+      fallo = "Las opciones --csv y --json no se pueden usar juntas.";
+      return std::nullopt;
+    }
+    return o;
+  }
+  if (o.csv) {
+    fallo = "La opción --csv solo sirve con tabla.";
     return std::nullopt;
   }
   if (!o.horario.empty() && o.orden != "importar") {
@@ -204,6 +240,25 @@ ResultadoEjecucion ejecutar(const Opciones& o) {
   return BImportarClick(estado, consola, ensayo.ruta() / rutaResultado(o.fichero).filename());
 }
 
+// A missing table is "no input" (3), as a missing document is; any other failure is an error.
+int ordenTabla(const Opciones& o, std::ostream& out, std::ostream& err) {
+  try {
+    const dbase::DbfListing tabla = dbase::DbfListing::open(o.fichero);
+    escribirTabla(tabla, o.json ? FormatoTabla::Json : o.csv ? FormatoTabla::Csv : FormatoTabla::Texto,
+                  out);
+    return kCompletado;
+  } catch (const std::exception& e) {
+    std::error_code ec;
+    const bool falta = !fs::exists(o.fichero, ec);
+    err << e.what() << "\n";
+    if (o.json)
+      out << "{\"resultado\":" << json::cadena(falta ? "sin_entrada" : "error")
+          << ",\"archivo\":" << json::cadena(os::pathToUtf8(o.fichero))
+          << ",\"mensaje\":" << json::cadena(e.what()) << "}\n";
+    return falta ? kSinEntrada : kError;
+  }
+}
+
 }  // namespace
 
 int ejecutarOrden(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -224,6 +279,7 @@ int ejecutarOrden(const std::vector<std::string>& args, std::ostream& out, std::
     return kUso;
   }
   const Opciones& o = *opciones;
+  if (o.orden == "tabla") return ordenTabla(o, out, err);
   try {
     const ResultadoEjecucion r = ejecutar(o);
     if (!r.completado) {

@@ -9,12 +9,6 @@
 namespace tov::dbase {
 namespace {
 
-// The level is the low three bits of the version byte: 3 for III/IV/5 (0x03, 0x83, 0x8B...),
-// 4 for dBase 7 (0x04, 0x8C).
-constexpr std::uint8_t kLevelMask = 0x07;
-constexpr std::uint8_t kLevel3 = 3;
-constexpr std::uint8_t kLevel7 = 4;
-
 std::uint32_t read32(std::string_view b, std::size_t off) {
   return std::uint32_t(std::uint8_t(b[off])) | std::uint32_t(std::uint8_t(b[off + 1])) << 8 |
          std::uint32_t(std::uint8_t(b[off + 2])) << 16 | std::uint32_t(std::uint8_t(b[off + 3])) << 24;
@@ -52,9 +46,9 @@ Header readHeader(std::string_view a, const std::string& path) {
   Header h;
   h.version = std::uint8_t(a[kOffVersion]);
   const std::uint8_t level = h.version & kLevelMask;
-  if (level != kLevel3 && level != kLevel7)
+  if (level != kLevelBits3 && level != kLevelBits7)
     damaged(path, "versión dBase desconocida (" + std::to_string(h.version) + ")");
-  const bool level7 = level == kLevel7;
+  const bool level7 = level == kLevelBits7;
   const std::size_t fixedPart = level7 ? kLevel7HeaderSize : kLevel3HeaderSize;
   const std::size_t descriptorSize = level7 ? kLevel7DescriptorSize : kLevel3DescriptorSize;
   h.date = {1900 + std::uint8_t(a[kOffDate]), std::uint8_t(a[kOffDate + 1]),
@@ -63,6 +57,7 @@ Header readHeader(std::string_view a, const std::string& path) {
   h.headerLength = read16(a, kOffHeaderLength);
   h.recordLength = read16(a, kOffRecordLength);
   h.productionIndex = a[kOffProductionIndex] != 0;
+  h.language = std::uint8_t(a[kOffLanguage]);
 
   // The header length is authoritative: a level-7 field-properties block may follow the
   // terminator, and some writers leave padding there.

@@ -19,6 +19,12 @@ inline constexpr std::size_t kLevel3HeaderSize = 32;
 inline constexpr std::size_t kLevel3DescriptorSize = 32;
 inline constexpr std::size_t kLevel3NameSize = 11;
 
+// The level is the low three bits of the version byte: 3 for III/IV/5 (0x03, 0x83, 0x8B...),
+// 4 for dBase 7 (0x04, 0x8C).
+inline constexpr std::uint8_t kLevelMask = 0x07;
+inline constexpr std::uint8_t kLevelBits3 = 3;
+inline constexpr std::uint8_t kLevelBits7 = 4;
+
 // Offsets in the fixed header, shared by every level.
 inline constexpr std::size_t kOffVersion = 0;           // level in the low three bits
 inline constexpr std::size_t kOffDate = 1;              // last update: year-1900, month, day
@@ -65,6 +71,7 @@ struct Header {
   std::size_t headerLength = 0;
   std::size_t recordLength = 0;
   bool productionIndex = false;
+  std::uint8_t language = 0;  // byte 29: a dBase IV or 5 code page; dBase III leaves it 0
   std::vector<Field> fields;
 };
 

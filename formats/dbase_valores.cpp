@@ -52,6 +52,7 @@ void numberInto(Value& v, std::string_view digits) {
     v.text = shortestNumber(*d);
   } else {
     v.text = std::string(digits);  // not a number ("***" of an overflow): kept as found
+    v.invalid = true;
   }
 }
 
@@ -171,7 +172,8 @@ std::optional<Value> readValue(const Field& field, std::string_view b) {
         v.number = ms / kMsPerDay;  // days, 0001-01-01 being day 1
         // A day count outside years 1 to 9999 is no date anyone wrote on purpose; its
         // number is still given, never a calendar read out of range.
-        v.text = (*v.number >= 1 && *v.number < kLastDay + 1) ? timestamp(ms) : shortestNumber(*v.number);
+        v.invalid = !(*v.number >= 1 && *v.number < kLastDay + 1);
+        v.text = v.invalid ? shortestNumber(*v.number) : timestamp(ms);
       }
       return v;
     }

@@ -16,6 +16,9 @@ struct Value {
   std::string text;
   std::optional<double> number;
   std::optional<long long> integer;  // exact, when the stored value is a whole number
+  // Stored, but not a value of its type: digits that are no number ("***" of an overflow),
+  // an @ outside years 1 to 9999. `text` then keeps what was found (the day count for @).
+  bool invalid = false;
 };
 
 // Decodes the field's bytes. Returns nullopt for types that are passed over (M, B, G...).

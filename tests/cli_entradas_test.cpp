@@ -11,6 +11,7 @@
 #include "apoyo/instantanea.h"
 #include "apoyo/mundo_solucion.h"
 #include "apoyo/orden_cli.h"
+#include "apoyo/tabla_retenida.h"
 #include "base/sistema_archivos.h"
 #include "formats/tabla_dbase.h"
 
@@ -61,28 +62,6 @@ struct Mundo {
   }
   Instantanea foto() const { return instantanea(tmp.ruta()); }
 };
-
-// Holds a table the way another program would, until the returned function is called.
-std::function<void()> retenerTabla(const fs::path& carpeta, const std::string& tabla) {
-  int tubo[2];
-  if (pipe(tubo) != 0) return [] {};
-  pid_t hijo = fork();
-  if (hijo == 0) {
-    DbfTable t = DbfTable::open(carpeta, tabla, Access::Exclusive, SistemaArchivos::real());
-    char c = 'x';
-    (void)!write(tubo[1], &c, 1);
-    pause();
-    _exit(0);
-  }
-  char c;
-  (void)!read(tubo[0], &c, 1);
-  return [=] {
-    kill(hijo, SIGKILL);
-    waitpid(hijo, nullptr, 0);
-    close(tubo[0]);
-    close(tubo[1]);
-  };
-}
 
 struct Caso {
   const char* nombre;

@@ -1,0 +1,135 @@
+#include "formats/dbase_listado.h"
+
+#include <string_view>
+
+#include "base/errores.h"
+#include "base/plataforma.h"
+#include "formats/dbase_bloqueo.h"
+#include "formats/dbase_valores.h"
+#include "formats/windows1252.h"
+
+namespace fs = std::filesystem;
+
+namespace tov::dbase {
+namespace {
+
+// Version bytes that only dBase IV writes: with a memo file (0x8B), with SQL tables (0x8E).
+constexpr std::uint8_t kLevel4Memo = 0x8B;
+constexpr std::uint8_t kLevel4Sql = 0x8E;
+
+std::string_view trimmed(std::string_view s) {
+  const auto blank = [](char c) { return c == ' ' || c == '\0'; };
+  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+  return s;
+}
+
+bool digitsOnly(std::string_view s) { return s.find_first_not_of("0123456789") == std::string_view::npos; }
+
+int toInt(std::string_view digits) {
+  int n = 0;
+  for (char c : digits) n = n * 10 + (c - '0');
+  return n;
+}
+
+// D stores YYYYMMDD in ASCII; blanks or zeros mean no date.
+ShownValue date(std::string_view bytes) {
+  const std::string_view t = trimmed(bytes);
+  if (t.empty() || t.find_first_not_of('0') == std::string_view::npos) return {};
+  if (t.size() == 8 && digitsOnly(t)) {
+    const int y = toInt(t.substr(0, 4)), m = toInt(t.substr(4, 2)), d = toInt(t.substr(6, 2));
+    static constexpr int kDays[] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+    if (y >= 1 && m >= 1 && m <= 12 && d >= 1 && d <= kDays[m - 1] - (m == 2 && !leap))
+      return {Shown::Date, std::string(t.substr(0, 4)) + "-" + std::string(t.substr(4, 2)) + "-" +
+                               std::string(t.substr(6, 2))};
+  }
+  return {Shown::Invalid, windows1252ToUtf8(t)};
+}
+
+// M, B and G hold the number of a block in the .DBT, in ASCII; blanks or 0 mean none.
+ShownValue memo(std::string_view bytes) {
+  const std::string_view t = trimmed(bytes);
+  if (t.empty() || t.find_first_not_of('0') == std::string_view::npos) return {};
+  return {Shown::Memo, windows1252ToUtf8(t)};
+}
+
+ShownValue hex(std::string_view bytes) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string s;
+  for (unsigned char c : bytes) {
+    s += kDigits[c >> 4];
+    s += kDigits[c & 0x0F];
+  }
+  return {Shown::Unknown, std::move(s)};
+}
+
+}  // namespace
+
+DbfListing DbfListing::open(const fs::path& file) {
+  const std::string name = os::pathToUtf8(file);
+  std::error_code ec;
+  const fs::file_status st = fs::status(file, ec);
+  if (!fs::exists(st)) throw ErrorTabla("No existe la tabla " + name);
+  // Opened, a folder reads as an error of the system's, in its language.
+  if (fs::is_directory(st)) throw ErrorTabla("La tabla " + name + " es una carpeta, no un archivo");
+  DbfListing t;
+  t.file_ = file;
+  {
+    // Shared: the host may keep reading the table while it is listed, never writing it.
+    const Lock lock(file, false);
+    t.bytes_ = lock.readAll();
+  }
+  t.header_ = readHeader(t.bytes_, name);
+  return t;
+}
+
+int DbfListing::level() const {
+  if ((header_.version & kLevelMask) == kLevelBits7) return 7;
+  const bool level4 = header_.version == kLevel4Memo || header_.version == kLevel4Sql ||
+                      header_.language != 0 || header_.productionIndex;
+  return level4 ? 4 : 3;
+}
+
+std::string DbfListing::fieldName(std::size_t field) const {
+  return windows1252ToUtf8(header_.fields.at(field).name);
+}
+
+bool DbfListing::deleted(std::size_t record) const {
+  return bytes_[header_.headerLength + record * header_.recordLength] == kDeletedRecord;
+}
+
+std::size_t DbfListing::deletedCount() const {
+  std::size_t n = 0;
+  for (std::size_t r = 0; r < records(); ++r) n += deleted(r);
+  return n;
+}
+
+ShownValue DbfListing::value(std::size_t record, std::size_t field) const {
+  if (record >= records())
+    throw ErrorTabla("Fila " + std::to_string(record + 1) + " de " + os::pathToUtf8(file_) +
+                     ": la tabla solo tiene " + std::to_string(records()) + " registros");
+  if (field >= header_.fields.size())
+    throw ErrorTabla("La tabla " + os::pathToUtf8(file_) + " no tiene el campo número " +
+                     std::to_string(field + 1));
+  const Field& f = header_.fields[field];
+  const std::string_view bytes = std::string_view(bytes_).substr(
+      header_.headerLength + record * header_.recordLength + f.offset, std::size_t(f.width));
+  switch (f.type) {
+    case 'D': return date(bytes);
+    case 'M': case 'B': case 'G': return memo(bytes);
+    default: break;
+  }
+  const std::optional<Value> v = readValue(f, bytes);
+  if (!v) return hex(bytes);
+  if (v->blank) return {};
+  if (v->invalid) return {Shown::Invalid, windows1252ToUtf8(v->text)};
+  switch (f.type) {
+    case 'C': return {Shown::Text, windows1252ToUtf8(v->text)};
+    case 'L': return {Shown::Logical, v->text};
+    case '@': return {Shown::DateTime, v->text};
+    default: return {Shown::Number, v->text};  // N F I + O
+  }
+}
+
+}  // namespace tov::dbase

@@ -18,10 +18,12 @@
 #include <new>
 #include <optional>
 #include <stdexcept>
+#include <unordered_map>
 #include <utility>
 
 #include "base/errores.h"
 #include "formats/documento_xml_crudo.h"
+#include "formats/documento_xml_mensajes.h"
 #include "formats/windows1252.h"
 
 namespace tov {
@@ -51,10 +53,8 @@ std::string displayName(const fs::path& file) {
 
 // The first problem met while parsing; later ones are usually consequences of it.
 struct Problem {
-  enum Kind { None, NotWellFormed, ExternalEntity } kind = None;
-  int line = 0;
-  int column = 0;
-  std::string message;
+  enum Kind { None, NotWellFormed, ExternalEntity, TooMuchExpansion } kind = None;
+  ParseError error;  // where; for NotWellFormed, what libxml2 said
 };
 
 // In a load of elements, each element's attributes are kept compactly beside the tree, in
@@ -86,6 +86,10 @@ struct ParseState {
   XmlDocument::Keep keep = XmlDocument::Keep::Everything;
   int depth = 0;  // elements open in the main document
   std::pmr::memory_resource* attributeStore = nullptr;  // for a load of elements
+  // What entity references add to the attributes' values of the whole document, and each
+  // entity's text length, measured once.
+  std::uint64_t expansion = 0;
+  std::unordered_map<const xmlEntity*, std::uint64_t> entityLengths;
 
   // An element of the main document inside the root, which a root-only load skips.
   bool skipsElement(void* ctx) const {
@@ -96,9 +100,14 @@ struct ParseState {
     return keep != XmlDocument::Keep::Everything && ctx == main && depth >= 1;
   }
 
-  void note(Problem::Kind kind, int line, int column, std::string message) {
+  void note(Problem::Kind kind, ParseError error) {
     if (first.kind != Problem::None) return;
-    first = {kind, line, column, std::move(message)};
+    first = {kind, std::move(error)};
+  }
+  void note(Problem::Kind kind, int line) {
+    ParseError where;
+    where.line = line;
+    note(kind, std::move(where));
   }
 };
 
@@ -126,6 +135,19 @@ std::string oneLine(const char* message) {
   return text;
 }
 
+// What the user is told comes from the code and the names libxml2 gives beside its message.
+ParseError parseError(const xmlError& error, int line, int column) {
+  ParseError e;
+  e.code = error.code;
+  if (error.str1) e.name1 = error.str1;
+  if (error.str2) e.name2 = error.str2;
+  e.number = error.int1;
+  e.line = line;
+  e.column = column;
+  e.detail = oneLine(error.message);
+  return e;
+}
+
 void onError(void*, xmlErrorPtr error) {
   if (!error || error->level < XML_ERR_ERROR) return;  // warnings do not stop a load
   auto* ctxt = static_cast<xmlParserCtxtPtr>(error->ctxt);
@@ -137,9 +159,9 @@ void onError(void*, xmlErrorPtr error) {
   // An attribute value may not name an external or unparsed entity: libxml2 says so as a
   // well-formedness error, which we report as the external entity it is.
   if (error->code == XML_ERR_ENTITY_IS_EXTERNAL || error->code == XML_ERR_UNPARSED_ENTITY)
-    state->note(Problem::ExternalEntity, line, 0, {});
+    state->note(Problem::ExternalEntity, line);
   else
-    state->note(Problem::NotWellFormed, line, column, oneLine(error->message));
+    state->note(Problem::NotWellFormed, parseError(*error, line, column));
 }
 
 bool isExternal(const xmlEntity* entity) {
@@ -155,7 +177,7 @@ void onReference(void* ctx, const xmlChar* name) {
   if (ParseState* state = stateOf(ctxt); state && name && name[0] != '#') {
     xmlDocPtr doc = state->main->myDoc ? state->main->myDoc : ctxt->myDoc;
     if (isExternal(xmlGetDocEntity(doc, name))) {
-      state->note(Problem::ExternalEntity, currentLine(*state, ctxt), 0, {});
+      state->note(Problem::ExternalEntity, currentLine(*state, ctxt));
       xmlStopParser(ctxt);
       return;
     }
@@ -173,7 +195,7 @@ xmlEntityPtr onParameterEntity(void* ctx, const xmlChar* name) {
   ParseState* state = stateOf(ctxt);
   if (state && isExternal(entity) && ctxt->input && ctxt->input->cur > ctxt->input->base &&
       ctxt->input->cur[-1] == ';') {
-    state->note(Problem::ExternalEntity, currentLine(*state, ctxt), 0, {});
+    state->note(Problem::ExternalEntity, currentLine(*state, ctxt));
     xmlStopParser(ctxt);
     return nullptr;
   }
@@ -181,13 +203,18 @@ xmlEntityPtr onParameterEntity(void* ctx, const xmlChar* name) {
 }
 
 // A value that still points into the parser's input is the text as it stands; one the parser
-// had to copy may hold references. The value is copied to `copy`.
+// had to copy may hold references.
+bool holdsReferences(const xmlChar* value, const xmlChar* end) {
+  return *end == 0 && std::memchr(value, '&', static_cast<std::size_t>(end - value)) != nullptr;
+}
+
+// The value is copied to `copy`.
 CompactAttribute compactAttribute(char* copy, const xmlChar** attribute) {
   const xmlChar* value = attribute[3];
   const xmlChar* end = attribute[4];
   const auto size = static_cast<std::size_t>(end - value);
   std::memcpy(copy, value, size);
-  const bool references = *end == 0 && std::memchr(value, '&', size) != nullptr;
+  const bool references = holdsReferences(value, end);
   const auto* name = reinterpret_cast<const char*>(attribute[0]);
   const auto nameLength = static_cast<std::uint32_t>(std::strlen(name));
   return {attribute[0], attribute[1], {copy, size}, references, nameLength};
@@ -225,12 +252,52 @@ std::string expandAttribute(const xmlNode* element, const xmlNode* list) {
   std::string text;
   std::size_t added = 0;
   expandList(list, element->doc, text, added, false);
-  if (added > kMaxExpansion)
-    throw ErrorXml("Las entidades del elemento " + std::string(reinterpret_cast<const char*>(element->name)) +
-                   " (línea " + std::to_string(XmlNode(const_cast<xmlNode*>(element)).line()) +
-                   ") añaden más de 1 MB a uno de sus atributos: el documento se rechaza como "
-                   "una bomba de entidades");
+  if (added > kMaxExpansion) {
+    // load() left the file's name in the document's own name field.
+    const char* file = element->doc && element->doc->name ? element->doc->name : "";
+    throw ErrorXml("Las entidades añaden más de 1 MB a un atributo del elemento " +
+                   std::string(reinterpret_cast<const char*>(element->name)) +
+                   ": el documento se rechaza como una bomba de entidades. " +
+                   whereInFile(file, XmlNode(const_cast<xmlNode*>(element)).line()));
+  }
   return text;
+}
+
+// What internal entities may add to the attributes of the whole document. Each attribute's
+// own bound still lets many attributes that each repeat a long entity grow memory without end
+// once they are read; this is counted while parsing, so such a document is refused before
+// any of it is used. Literal text and character references do not count.
+constexpr std::uint64_t kMaxDocumentExpansion = std::uint64_t(64) << 20;
+
+std::uint64_t plus(std::uint64_t a, std::uint64_t b) {
+  return a > UINT64_MAX - b ? UINT64_MAX : a + b;
+}
+
+std::uint64_t textLength(const xmlNode* node, const xmlDoc* doc, ParseState& state);
+
+// The length of an entity's text with the references in it replaced, as expandList builds
+// it; each entity is measured once, so nested entities cost their size, not their expansion.
+std::uint64_t entityLength(const xmlEntity* entity, const xmlDoc* doc, ParseState& state) {
+  // Already measured, or being measured: a loop, which libxml2 refuses before we get here.
+  if (!state.entityLengths.try_emplace(entity, 0).second) return state.entityLengths[entity];
+  const std::uint64_t n = textLength(entity->children, doc, state);
+  state.entityLengths[entity] = n;
+  return n;
+}
+
+std::uint64_t referenceLength(const xmlNode* reference, const xmlDoc* doc, ParseState& state) {
+  if (const xmlEntity* entity = xmlGetDocEntity(doc, reference->name))
+    return entityLength(entity, doc, state);
+  return reference->content ? std::strlen(reinterpret_cast<const char*>(reference->content)) : 0;
+}
+
+std::uint64_t textLength(const xmlNode* node, const xmlDoc* doc, ParseState& state) {
+  std::uint64_t n = 0;
+  for (; node; node = node->next) {
+    if (node->type == XML_ENTITY_REF_NODE) n = plus(n, referenceLength(node, doc, state));
+    else if (node->content) n = plus(n, std::strlen(reinterpret_cast<const char*>(node->content)));
+  }
+  return n;
 }
 
 // The value with its references replaced, through the same parse libxml2's tree uses.
@@ -297,6 +364,34 @@ bool backToTagStart(const xmlChar* base, const xmlChar* p, long& line) {
   return false;
 }
 
+// Adds what references will add to the element's attributes when they are read (the same
+// split into text and references as replaceReferences makes) and stops the parse past
+// kMaxDocumentExpansion.
+void countExpansion(ParseState& state, xmlParserCtxtPtr ctxt, int count, int defaulted,
+                    const xmlChar** attributes) {
+  if (state.first.kind != Problem::None || !ctxt->myDoc) return;
+  // Defaulted attributes are left out as the tree leaves them out (see keepAttributes).
+  if ((ctxt->loadsubset & XML_COMPLETE_ATTRS) == 0) count -= defaulted;
+  for (int i = 0; i < count; ++i) {  // each: local name, prefix, URI, value, value end
+    const xmlChar* value = attributes[5 * i + 3];
+    const xmlChar* end = attributes[5 * i + 4];
+    if (!holdsReferences(value, end)) continue;
+    xmlNodePtr list = xmlStringLenGetNodeList(ctxt->myDoc, value, static_cast<int>(end - value));
+    for (const xmlNode* n = list; n; n = n->next)
+      if (n->type == XML_ENTITY_REF_NODE)
+        state.expansion = plus(state.expansion, referenceLength(n, ctxt->myDoc, state));
+    xmlFreeNodeList(list);
+  }
+  if (state.expansion <= kMaxDocumentExpansion) return;
+  long line = currentLine(state, ctxt);
+  if (ctxt == state.main && ctxt->input) {  // the line the element's start tag begins on
+    long start = ctxt->input->line;
+    if (backToTagStart(ctxt->input->base, ctxt->input->cur, start)) line = start;
+  }
+  state.note(Problem::TooMuchExpansion, static_cast<int>(line));
+  xmlStopParser(ctxt);
+}
+
 // libxml2 gives an element the line where its start tag ends, and cuts it at 65535.
 // Count back to the '<' so that a start tag over several lines reports its first line,
 // and keep lines past 65535 in psvi, which nothing else uses on an element here.
@@ -305,6 +400,11 @@ void onStartElement(void* ctx, const xmlChar* localname, const xmlChar* prefix,
                     int nbAttributes, int nbDefaulted, const xmlChar** attributes) {
   auto* ctxt = static_cast<xmlParserCtxtPtr>(ctx);
   ParseState* state = stateOf(ctxt);
+  // Every load counts every element's attributes, the skipped ones too: all check alike.
+  if (state) {
+    countExpansion(*state, ctxt, nbAttributes, nbDefaulted, attributes);
+    if (state->first.kind == Problem::TooMuchExpansion) return;  // the parse has stopped
+  }
   if (state && ctxt == state->main) {
     const bool skip = state->skipsElement(ctx);
     ++state->depth;
@@ -364,7 +464,7 @@ xmlExternalEntityLoader previousLoader = nullptr;
 
 xmlParserInputPtr refusingLoader(const char* url, const char* id, xmlParserCtxtPtr ctxt) {
   if (ParseState* state = stateOf(ctxt); state && ctxt->sax && ctxt->sax->serror == onError) {
-    state->note(Problem::ExternalEntity, currentLine(*state, ctxt), 0, {});
+    state->note(Problem::ExternalEntity, currentLine(*state, ctxt));
     return nullptr;
   }
   return previousLoader ? previousLoader(url, id, ctxt) : nullptr;
@@ -601,19 +701,24 @@ XmlDocument XmlDocument::load(const fs::path& file, Keep keep) {
 
   const Problem& p = state.first;
   if (p.kind == Problem::ExternalEntity)
-    throw ErrorXml("El archivo XML usa entidades externas, que no se admiten: " + name +
-                   ": línea " + std::to_string(p.line));
+    throw ErrorXml("El documento usa entidades externas (otros archivos o direcciones), que no "
+                   "se admiten. " + whereInFile(name, p.error.line));
+  if (p.kind == Problem::TooMuchExpansion)
+    throw ErrorXml("Las entidades del documento añaden en total más de 64 MB de texto a sus "
+                   "atributos: se rechaza como una bomba de entidades. " +
+                   whereInFile(name, p.error.line));
   if (p.kind == Problem::NotWellFormed || !doc) {
-    const xmlError* last = xmlCtxtGetLastError(ctxt.get());
-    const int line = p.kind != Problem::None ? p.line : (last ? last->line : 0);
-    const int column = p.kind != Problem::None ? p.column : (last ? last->int2 : 0);
-    const std::string message =
-        p.kind != Problem::None ? p.message
-                                : (last && last->message ? oneLine(last->message)
-                                                         : std::string("error desconocido"));
-    throw ErrorXml("El archivo XML no es válido: " + name + ": línea " + std::to_string(line) +
-                   ", columna " + std::to_string(column) + ": " + message);
+    ParseError error = p.error;
+    if (p.kind == Problem::None) {  // libxml2 failed without telling our handler
+      const xmlError* last = xmlCtxtGetLastError(ctxt.get());
+      if (last) error = parseError(*last, last->line, last->int2);
+      else error.detail = "error desconocido";
+    }
+    throw ErrorXml(parseErrorMessage(error, name));
   }
+  // The name, for the messages of what is found later, reading attributes.
+  if (!doc->name)
+    doc->name = reinterpret_cast<char*>(xmlStrdup(reinterpret_cast<const xmlChar*>(name.c_str())));
 
   XmlDocument result(std::move(doc), file, std::move(attributes));
   const XmlNode root = result.root();

@@ -30,7 +30,8 @@ class XmlNode {
   // empty when the element has no such attribute.
   std::u16string attributeWide(std::string_view name) const;
   // The same, converted to Windows-1252; characters the code page lacks become '?'
-  // and are appended to *lost when given.
+  // and are appended to *lost when given. Both throw ErrorXml naming the file when entity
+  // references add more than 1 MB to the value.
   std::string attribute(std::string_view name, std::u16string* lost = nullptr) const;
 
  private:
@@ -47,7 +48,8 @@ class XmlDocument {
   enum class Keep { Everything, Elements, RootAndOutside };
 
   // Parses the file. Throws ErrorXml with the Spanish message for a document that is
-  // not well-formed, whose root is not Centro, or that uses external entities.
+  // not well-formed, whose root is not Centro, that uses external entities, or whose internal
+  // entities add more than 64 MB to its attributes in all.
   static XmlDocument load(const std::filesystem::path& file, Keep keep = Keep::Everything);
 
   XmlDocument(XmlDocument&&) noexcept;

@@ -86,11 +86,24 @@ void reemplazarEnDocumento(Mundo& m, const std::string& de, const std::string& a
   escribirArchivo(m.xml, doc);
 }
 
+// A centre whose `materias` subjects each name an entity of 900,000 characters once: past 74
+// of them, more than 64 MB in all. Subject i is on line 5 + i.
+std::string centroConEntidades(int materias) {
+  std::string doc = "<?xml version=\"1.0\"?>\n<!DOCTYPE Centro [<!ENTITY e \"" +
+                    std::string(900000, 'x') +
+                    "\">]>\n<Centro Codigo=\"1\" Nombre=\"x\" CursoEscolar=\"x\" Version=\"1\">\n"
+                    "<Materias>\n";
+  for (int i = 0; i < materias; ++i)
+    doc += "<Materia Codigo=\"M" + std::to_string(i) + "\" Denominacion=\"&e;\"/>\n";
+  return doc + "</Materias>\n</Centro>\n";
+}
+
 const std::vector<Caso>& casos() {
   static const std::vector<Caso> c = {
       {"documento mal formado", "exportar",
        [](Mundo& m) { escribirArchivo(m.xml, "<Centro>\n<Materias>\n</Centro>\n"); },
-       {"El archivo XML no es válido: {xml}: línea 3"}},
+       {"Las etiquetas no casan: se abrió <Materias> de la línea 2 y se cierra </Centro>. "
+        "Archivo: {xml}, línea 3, columna 10. Detalle: Opening and ending tag mismatch"}},
       {"raiz que no es Centro", "exportar",
        [](Mundo& m) { escribirArchivo(m.xml, "<?xml version=\"1.0\"?>\n<Escuela/>\n"); },
        {"El archivo {xml} no es un documento de centro: el elemento raíz es Escuela, no Centro"}},
@@ -115,7 +128,14 @@ const std::vector<Caso>& casos() {
          doc += "]>\n<Centro><Materias><Materia Codigo=\"&l10;\"/></Materias></Centro>\n";
          escribirArchivo(m.xml, doc);
        },
-       {"El archivo XML no es válido: {xml}"}},
+       {"bomba de entidades. Archivo: {xml}, línea"}},
+      {"entidades que suman mas de 64 MB", "exportar",
+       [](Mundo& m) { escribirArchivo(m.xml, centroConEntidades(75)); },
+       {"Las entidades del documento añaden en total más de 64 MB de texto a sus atributos: se "
+        "rechaza como una bomba de entidades. Archivo: {xml}, línea 79."}},
+      {"entidades que suman mas de 64 MB al volver", "importar",
+       [](Mundo& m) { escribirArchivo(m.xml, centroConEntidades(75)); },
+       {"más de 64 MB", "Archivo: {xml}, línea 79."}},
       {"entidad externa", "exportar",
        [](Mundo& m) {
          escribirArchivo(m.datos / "secreto.txt", "secreto");
@@ -123,7 +143,8 @@ const std::vector<Caso>& casos() {
                          "<?xml version=\"1.0\"?>\n<!DOCTYPE Centro [\n<!ENTITY s SYSTEM \"secreto.txt\">\n]>\n"
                          "<Centro><Materias><Materia Codigo=\"&s;\"/></Materias></Centro>\n");
        },
-       {"El archivo XML usa entidades externas, que no se admiten: {xml}: línea"}},
+       {"El documento usa entidades externas (otros archivos o direcciones), que no se admiten. "
+        "Archivo: {xml}, línea 5."}},
       {"SOLUC sin el campo PROF", "importar",
        [](Mundo& m) {
          DbfTable::create(m.trabajo, "SOLUC",

@@ -66,9 +66,15 @@ TEST(Cli, ADocumentThatIsNotWellFormedIsAnErrorAndTouchesNothing) {
   ResultadoCli s = ordenCli({"exportar", (tmp / "roto.xml").string(), "--json", "--carpeta",
                        (tmp / "XCAMBIO").string()});
   EXPECT_EQ(s.estado, 1);
-  EXPECT_NE(s.err.find("El archivo XML no es válido"), std::string::npos) << s.err;
+  // The Spanish sentence first, libxml2's words kept after it, on the console and in JSON.
+  const std::string frase = "Las etiquetas no casan: se abrió <Materias> de la línea 1 y se cierra </Centro>.";
+  const std::string detalle = "Detalle: Opening and ending tag mismatch: Materias line 1 and Centro";
+  EXPECT_EQ(s.err.rfind(frase + " Archivo: " + (tmp / "roto.xml").string() + ", línea 1", 0), 0u)
+      << s.err;
+  EXPECT_NE(s.err.find(detalle), std::string::npos) << s.err;
   EXPECT_EQ(s.out.rfind("{\"resultado\":\"error\",", 0), 0u) << s.out;
-  EXPECT_NE(s.out.find("\"mensaje\":\"El archivo XML no es válido"), std::string::npos) << s.out;
+  EXPECT_NE(s.out.find("\"mensaje\":\"" + frase + " Archivo: "), std::string::npos) << s.out;
+  EXPECT_NE(s.out.find(detalle + "\"}"), std::string::npos) << s.out;
   EXPECT_EQ(s.out.find('\n'), s.out.size() - 1) << "exactly one JSON object on one line";
   EXPECT_EQ(instantanea(tmp / "XCAMBIO"), antes);
 }

@@ -384,7 +384,7 @@ TEST(Exportacion, AnErrorSavesNothingAndClosesEveryTable) {
     const char* enElMensaje;
   };
   const Caso casos[] = {
-      {"documento mal formado", "<Centro Codigo=\"1\"", nullptr, "1", "no es válido"},
+      {"documento mal formado", "<Centro Codigo=\"1\"", nullptr, "1", "Detalle: "},
       {"raíz que no es Centro",
        "<Escuela Codigo=\"1\" Nombre=\"x\" CursoEscolar=\"x\" Version=\"1\"/>", nullptr, "1",
        "Centro"},

@@ -108,8 +108,7 @@ TEST(CargaXml, RutasConAcentosYEspacios) {
   const fs::path malo = dir / fs::path(u8"Señal rota.xml");
   escribirArchivo(malo, "<Centro>");
   const std::string m = mensajeDeCarga(malo);
-  EXPECT_EQ(m.rfind("El archivo XML no es válido: " + nombre(malo) + ": línea 1, columna ", 0), 0u)
-      << m;
+  EXPECT_NE(m.find(". Archivo: " + nombre(malo) + ", línea 1, columna "), std::string::npos) << m;
 
   const fs::path falta = dir / "no_existe.xml";
   EXPECT_EQ(mensajeDeCarga(falta),
@@ -126,7 +125,7 @@ TEST(CargaXml, RutasConAcentosYEspacios) {
 struct CasoError {
   const char* nombre;
   std::string bytes;
-  std::string mensaje;  // after "<file>: " for the XML errors; "@" stands for the file
+  std::string mensaje;  // "@" stands for the file
 };
 
 TEST(CargaXml, DocumentosNoValidosOAjenos) {
@@ -143,29 +142,41 @@ TEST(CargaXml, DocumentosNoValidosOAjenos) {
       "<!ENTITY r9 \"&r8;&r8;&r8;&r8;&r8;&r8;&r8;&r8;&r8;&r8;\">\n]>\n";
   const CasoError casos[] = {
       {"etiquetas cruzadas", "<Centro>\n<Materias>\n</Centro>\n",
-       "El archivo XML no es válido: @: línea 3, columna 10: Opening and ending tag mismatch: "
-       "Materias line 2 and Centro"},
-      {"vacio", "", "El archivo XML no es válido: @: línea 1, columna 1: Document is empty"},
+       "Las etiquetas no casan: se abrió <Materias> de la línea 2 y se cierra </Centro>. "
+       "Archivo: @, línea 3, columna 10. Detalle: Opening and ending tag mismatch: Materias line 2 "
+       "and Centro"},
+      {"vacio", "",
+       "El documento está vacío o no empieza por una etiqueta. Archivo: @, línea 1, columna 1. "
+       "Detalle: Document is empty"},
       {"sin cerrar", "<Centro>\n  <Aulas>\n",
-       "El archivo XML no es válido: @: línea 3, columna 1: Premature end of data in tag Aulas "
-       "line 2"},
+       "El documento termina antes de tiempo: falta cerrar la etiqueta <Aulas> de la línea 2 "
+       "(¿se copió incompleto?). Archivo: @, línea 3, columna 1. Detalle: Premature end of data "
+       "in tag Aulas line 2"},
       {"latin-1 sin declaracion", "<Centro Nombre=\"Pe\xF1" "a\"/>\n",
-       "El archivo XML no es válido: @: línea 1, columna 19: Input is not proper UTF-8, indicate "
-       "encoding ! Bytes: 0xF1 0x61 0x22 0x2F"},
+       "Hay un carácter no válido: el documento no está escrito en la codificación que declara "
+       "(si no declara ninguna, debe ser UTF-8). Archivo: @, línea 1, columna 19. Detalle: Input "
+       "is not proper UTF-8, indicate encoding ! Bytes: 0xF1 0x61 0x22 0x2F"},
       {"codificacion desconocida", "<?xml version=\"1.0\" encoding=\"x-klingon\"?>\n<Centro/>\n",
-       "El archivo XML no es válido: @: línea 1, columna 41: Unsupported encoding x-klingon"},
+       "El documento declara la codificación x-klingon, que no se puede leer. Archivo: @, línea 1, "
+       "columna 41. Detalle: Unsupported encoding x-klingon"},
       {"entidad sin declarar", "<Centro>\n<A Nombre=\"&nbsp;\"/>\n</Centro>\n",
-       "El archivo XML no es válido: @: línea 2, columna 18: Entity 'nbsp' not defined"},
+       "Se usa la entidad &nbsp; que el documento no declara. Archivo: @, línea 2, columna 18. "
+       "Detalle: Entity 'nbsp' not defined"},
       {"entidad sin declarar con DTD externa",
        "<!DOCTYPE Centro SYSTEM \"centro.dtd\">\n<Centro>\n<A>&nbsp;</A>\n</Centro>\n",
-       "El archivo XML no es válido: @: línea 3, columna 10: Entity 'nbsp' not defined"},
+       "Se usa la entidad &nbsp; que el documento no declara. Archivo: @, línea 3, columna 10. "
+       "Detalle: Entity 'nbsp' not defined"},
       {"prefijo sin declarar", "<Centro>\n<x:A/>\n</Centro>\n",
-       "El archivo XML no es válido: @: línea 2, columna 5: Namespace prefix x on A is not "
-       "defined"},
+       "Se usa el prefijo x: sin declarar su espacio de nombres (xmlns:x=\"…\"). Archivo: @, "
+       "línea 2, columna 5. Detalle: Namespace prefix x on A is not defined"},
       {"mil millones de risas", risas + "<Centro>\n<A>&r9;</A>\n</Centro>\n",
-       "El archivo XML no es válido: @: línea 15, columna 8: Detected an entity reference loop"},
+       "Las entidades del documento se llaman a sí mismas o crecen sin medida: se rechaza como "
+       "una bomba de entidades. Archivo: @, línea 15, columna 8. Detalle: Detected an entity "
+       "reference loop"},
       {"risas en un atributo", risas + "<Centro>\n<A B=\"&r9;\"/>\n</Centro>\n",
-       "El archivo XML no es válido: @: línea 15, columna 11: Detected an entity reference loop"},
+       "Las entidades del documento se llaman a sí mismas o crecen sin medida: se rechaza como "
+       "una bomba de entidades. Archivo: @, línea 15, columna 11. Detalle: Detected an entity "
+       "reference loop"},
       {"otra raiz", "<?xml version=\"1.0\"?>\n<Horario/>\n",
        "El archivo @ no es un documento de centro: el elemento raíz es Horario, no Centro"},
       {"raiz en minusculas", "<centro/>",
@@ -294,8 +305,9 @@ TEST(CargaXml, EntidadesExternasSeRechazanSinLeerNada) {
       const XmlDocument doc = XmlDocument::load(archivo);
       EXPECT_FALSE(doc.root().hasAttribute("Nombre"));  // the DTD's default is not applied
     } else {
-      EXPECT_EQ(m, "El archivo XML usa entidades externas, que no se admiten: " +
-                       nombre(archivo) + ": línea " + std::to_string(c.linea));
+      EXPECT_EQ(m, "El documento usa entidades externas (otros archivos o direcciones), que no "
+                   "se admiten. Archivo: " + nombre(archivo) + ", línea " +
+                       std::to_string(c.linea) + ".");
     }
     EXPECT_EQ(m.find("CONTENIDO_SECRETO"), std::string::npos);
     const auto abiertos = vigia.abiertos();
@@ -359,9 +371,10 @@ TEST(CargaXml, LineasPorEncimaDe65535) {
 
   escribirArchivo(carpeta / "roto.xml", xml + "<Aula>\n</Centro>\n");
   EXPECT_EQ(mensajeDeCarga(carpeta / "roto.xml"),
-            "El archivo XML no es válido: " + nombre(carpeta / "roto.xml") +
-                ": línea 70008, columna 10: Opening and ending tag mismatch: Aula line 70007 and "
-                "Centro");
+            "Las etiquetas no casan: se abrió <Aula> de la línea 70007 y se cierra </Centro>. "
+            "Archivo: " + nombre(carpeta / "roto.xml") +
+                ", línea 70008, columna 10. Detalle: Opening and ending tag mismatch: Aula line "
+                "70007 and Centro");
 }
 
 // --- The test school (ISO-8859-1) ---

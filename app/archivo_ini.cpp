@@ -137,10 +137,8 @@ void escribirValorIni(const std::filesystem::path& ruta, std::string_view seccio
     throw ErrorArchivo(noSePuede);
   }
   // Written aside and moved over the old file, so the host never reads half a file.
-  std::filesystem::path aparte = ruta;
-  aparte += ".nuevo";
   try {
-    archivos.guardarAtomico(ruta, aparte, fijarValorIni(contenido, seccion, clave, valor));
+    archivos.guardarAtomico(ruta, fijarValorIni(contenido, seccion, clave, valor));
   } catch (const Error&) {
     throw ErrorArchivo(noSePuede);
   }

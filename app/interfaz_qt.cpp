@@ -91,10 +91,7 @@ void InterfazQt::caja(QMessageBox::Icon icono, const Mensaje& m) {
           QStringLiteral("Texto (*.txt)"));
       if (ruta.isEmpty()) return;
       try {
-        const std::filesystem::path destino = rutaDe(ruta);
-        std::filesystem::path temporal = destino;
-        temporal += ".nuevo";
-        SistemaArchivos::real().guardarAtomico(destino, temporal, completo);
+        SistemaArchivos::real().guardarAtomico(rutaDe(ruta), completo);
       } catch (const std::exception& e) {
         QMessageBox::critical(&caja, QString::fromUtf8(kTituloAplicacion), QString::fromUtf8(e.what()));
       }
@@ -137,9 +134,7 @@ std::filesystem::path InterfazQt::guardarUltimoInforme(const std::string& direcc
     const std::filesystem::path carpeta = os::userStateFolder();
     SistemaArchivos::real().crearCarpeta(carpeta);
     const std::filesystem::path archivo = carpeta / ("informe-" + direccion + ".txt");
-    std::filesystem::path temporal = archivo;
-    temporal += ".nuevo";
-    SistemaArchivos::real().guardarAtomico(archivo, temporal, texto);
+    SistemaArchivos::real().guardarAtomico(archivo, texto);
     return archivo;
   } catch (const std::exception& e) {
     std::cerr << e.what() << std::endl;

@@ -1,5 +1,7 @@
 #include "base/sistema_archivos.h"
 
+#include <cstdint>
+#include <cstdio>
 #include <system_error>
 
 #include "base/errores.h"
@@ -50,8 +52,16 @@ class SistemaReal final : public SistemaArchivos {
 
 }  // namespace
 
-void SistemaArchivos::guardarAtomico(const std::filesystem::path& ruta,
-                                     const std::filesystem::path& temporal, std::string_view bytes) {
+std::filesystem::path rutaTemporal(const std::filesystem::path& destino) {
+  std::uint32_t h = 2166136261u;  // FNV-1a: the same name gives the same temporary name
+  for (char c : os::pathToUtf8(destino.filename())) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+  char nombre[16];
+  std::snprintf(nombre, sizeof nombre, "~%08x.tmp", static_cast<unsigned>(h));
+  return destino.parent_path() / nombre;
+}
+
+void SistemaArchivos::guardarAtomico(const std::filesystem::path& ruta, std::string_view bytes) {
+  const std::filesystem::path temporal = rutaTemporal(ruta);
   try {
     escribir(temporal, bytes);
     renombrar(temporal, ruta);

@@ -19,13 +19,17 @@ class SistemaArchivos {
   // Flushes the folder's entries (names created, moved or removed) to the disk.
   virtual void sincronizarCarpeta(const std::filesystem::path& carpeta) = 0;
 
-  // Writes `temporal` and renames it over `ruta`, so a reader sees the old file or the new
-  // one, never half of one, even after a power cut. On failure `ruta` is as it was and
-  // `temporal` is gone.
-  void guardarAtomico(const std::filesystem::path& ruta, const std::filesystem::path& temporal,
-                      std::string_view bytes);
+  // Writes rutaTemporal(ruta) and renames it over `ruta`, so a reader sees the old file or the
+  // new one, never half of one, even after a power cut. On failure `ruta` is as it was and the
+  // temporary file is gone.
+  void guardarAtomico(const std::filesystem::path& ruta, std::string_view bytes);
 
   static SistemaArchivos& real();
 };
+
+// Where a file is written before it is renamed over `destino`: one short fixed name per file
+// in the same folder ("~", eight hex digits, ".tmp"), so that a save killed half-way leaves a
+// file the next save replaces, and a long name never needs more room than its own.
+std::filesystem::path rutaTemporal(const std::filesystem::path& destino);
 
 }  // namespace tov

@@ -288,8 +288,7 @@ int ejecutarOrden(const std::vector<std::string>& args, std::ostream& out, std::
       return kSinEntrada;
     }
     if (!o.informe.empty())
-      SistemaArchivos::real().guardarAtomico(o.informe, fs::path(o.informe) += ".nuevo",
-                                             r.informe.textoCompleto());
+      SistemaArchivos::real().guardarAtomico(o.informe, r.informe.textoCompleto());
     if (o.json) {
       escribirJson(out, "finalizado", o, &r, "");
     } else {

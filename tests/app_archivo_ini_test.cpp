@@ -4,6 +4,9 @@
 
 #include <sys/stat.h>
 
+#include <string>
+#include <vector>
+
 #include "base/errores.h"
 #include "apoyo/archivos_fallidos.h"
 #include "apoyo/carpeta_temporal.h"
@@ -70,6 +73,14 @@ INSTANTIATE_TEST_SUITE_P(
                 "[Ni\xF1os]\nA\xF1o=1\xE9\n[Transformadores]\nTransformado=1\n"}),
     [](const auto& info) { return std::string(info.param.nombre); });
 
+// What the folder holds, by name.
+std::vector<std::string> nombresEn(const std::filesystem::path& carpeta) {
+  std::vector<std::string> nombres;
+  for (const auto& e : std::filesystem::directory_iterator(carpeta))
+    nombres.push_back(e.path().filename().string());
+  return nombres;
+}
+
 TEST(EscribirValorIni, creaElArchivoYLuegoLoCambia) {
   CarpetaTemporal tmp;
   const auto ruta = tmp / "Orvantis.ini";
@@ -77,7 +88,7 @@ TEST(EscribirValorIni, creaElArchivoYLuegoLoCambia) {
   EXPECT_EQ(leerArchivo(ruta), "[Transformadores]\r\nTransformado=-1\r\n");
   escribirValorIni(ruta, "Transformadores", "Transformado", "0");
   EXPECT_EQ(leerArchivo(ruta), "[Transformadores]\r\nTransformado=0\r\n");
-  EXPECT_FALSE(std::filesystem::exists(tmp / "Orvantis.ini.nuevo"));
+  EXPECT_EQ(nombresEn(tmp.ruta()), std::vector<std::string>{"Orvantis.ini"}) << "nothing written aside is left";
 }
 
 TEST(EscribirValorIni, unaCarpetaEnSuLugarDaElMensajeYNoToca) {
@@ -91,7 +102,7 @@ TEST(EscribirValorIni, unaCarpetaEnSuLugarDaElMensajeYNoToca) {
     EXPECT_EQ(std::string(e.what()), "Unable to write to " + ruta.string());
   }
   EXPECT_TRUE(std::filesystem::is_directory(ruta));
-  EXPECT_FALSE(std::filesystem::exists(tmp / "Orvantis.ini.nuevo"));
+  EXPECT_EQ(nombresEn(tmp.ruta()), std::vector<std::string>{"Orvantis.ini"}) << "nothing written aside is left";
 }
 
 TEST(EscribirValorIni, unFalloAlEscribirDejaElArchivoComoEstaba) {
@@ -105,7 +116,7 @@ TEST(EscribirValorIni, unFalloAlEscribirDejaElArchivoComoEstaba) {
     EXPECT_THROW(escribirValorIni(ruta, "Transformadores", "Transformado", "1", fallidos),
                  ErrorArchivo);
     EXPECT_EQ(leerArchivo(ruta), antes);
-    EXPECT_FALSE(std::filesystem::exists(tmp / "Orvantis.ini.nuevo"));
+    EXPECT_EQ(nombresEn(tmp.ruta()), std::vector<std::string>{"Orvantis.ini"}) << "nothing written aside is left";
   }
 }
 

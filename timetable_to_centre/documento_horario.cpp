@@ -58,14 +58,6 @@ const EscapeAtributo& escapeAtributo() {
 
 }  // namespace
 
-fs::path rutaTemporal(const fs::path& destino) {
-  std::uint32_t h = 2166136261u;  // FNV-1a: the same name gives the same temporary name
-  for (char c : os::pathToUtf8(destino.filename())) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
-  char nombre[16];
-  std::snprintf(nombre, sizeof nombre, "~%08x.tmp", static_cast<unsigned>(h));
-  return destino.parent_path() / nombre;
-}
-
 std::string fechaExportacion(std::time_t fecha, std::time_t hora) {
   std::string texto = os::userDateTime(fecha, hora);
   if (texto.empty()) throw Error("No se puede dar formato a la fecha de exportación");
@@ -142,11 +134,11 @@ void DocumentoHorario::agregarActividad(const Actividad& a) {
 std::string DocumentoHorario::serializar() const { return doc_.serialize(lineas_); }
 
 void DocumentoHorario::guardar(const fs::path& destino, SistemaArchivos& archivos) const& {
-  archivos.guardarAtomico(destino, rutaTemporal(destino), serializar());
+  archivos.guardarAtomico(destino, serializar());
 }
 
 void DocumentoHorario::guardar(const fs::path& destino, SistemaArchivos& archivos) && {
-  archivos.guardarAtomico(destino, rutaTemporal(destino), doc_.serializeAround(std::move(lineas_)));
+  archivos.guardarAtomico(destino, doc_.serializeAround(std::move(lineas_)));
 }
 
 }  // namespace tov

@@ -42,11 +42,6 @@ std::string fechaExportacion(std::time_t fecha, std::time_t hora);
 // The same for now: the date is taken from the clock first, the time after it.
 std::string fechaExportacionAhora();
 
-// Where a result is written before it is renamed over `destino`: one short fixed name per
-// result in the same folder ("~" and eight hex digits), so that a save killed half-way leaves
-// a file the next save replaces, and the name never needs more room than the result's own.
-std::filesystem::path rutaTemporal(const std::filesystem::path& destino);
-
 class DocumentoHorario {
  public:
   // Reads the header from the loaded root and puts the new Centro (five attributes and an

@@ -471,10 +471,7 @@ fs::path escribirPaginasHorario(const fs::path& carpeta, const DatosHorario& dat
                                 SistemaArchivos& archivos) {
   archivos.crearCarpeta(carpeta);
   for (const Pagina& p : paginasHorario(datos)) {
-    const fs::path ruta = carpeta / p.nombre;
-    fs::path temporal = ruta;
-    temporal += ".nuevo";
-    archivos.guardarAtomico(ruta, temporal, p.html);
+    archivos.guardarAtomico(carpeta / p.nombre, p.html);
   }
   return carpeta / "index.html";
 }

@@ -60,15 +60,15 @@ def main() -> int:
     fallos = 0
     with tempfile.TemporaryDirectory() as tmp:
         tmp = Path(tmp)
-        for nombre, titular, conversor in (
+        for i, (nombre, titular, conversor) in enumerate((
             ("Linux retiene, Windows espera", [str(linux / "sostener_carpeta")],
              [wine, str(windows / "transorvant-cli.exe")]),
             ("Windows retiene, Linux espera", [wine, str(windows / "sostener_carpeta.exe")],
              [str(linux / "transorvant-cli")]),
             ("Windows retiene, Windows espera", [wine, str(windows / "sostener_carpeta.exe")],
              [wine, str(windows / "transorvant-cli.exe")]),
-        ):
-            dir = tmp / nombre.split(",")[0].replace(" ", "_")
+        )):
+            dir = tmp / f"caso{i}"
             (dir / "XCAMBIO").mkdir(parents=True)
             shutil.copy(RAIZ / "tests/datos/ies_ejemplo.xml", dir / "centro.xml")
             fallos += caso(nombre, titular, conversor, dir)

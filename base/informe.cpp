@@ -32,7 +32,6 @@ const std::vector<TipoAviso>& tiposDeAviso() {
       {"carga_redondeada", Nivel::Cambiados, "cargas horarias redondeadas"},
       {"caracter_sustituido", Nivel::Cambiados, "caracteres sustituidos por '?'"},
       {"duracion_no_positiva", Nivel::Cambiados, "sesiones de duración cero o negativa"},
-      {"grupo_abreviado", Nivel::Cambiados, "grupos devueltos con su código corto"},
       {"codificacion_cambiada", Nivel::Cambiados, "documentos escritos en otra codificación"},
       {"escenario_extrano", Nivel::Cambiados, "restos ajenos eliminados de la carpeta de trabajo"},
       {"recuperacion_ignorada", Nivel::Cambiados, "entradas de recuperación no usadas"},

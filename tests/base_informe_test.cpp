@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
+#include <string>
 
 using namespace tov;
 
@@ -93,6 +97,16 @@ TEST(Informe, CadaTipoTieneUnSoloNivelYUnResumen) {
     EXPECT_FALSE(t.resumen.empty()) << t.tipo;
     EXPECT_EQ(tipoDeAviso(t.tipo).nivel, t.nivel);
   }
+}
+
+// The README's table of kinds is what an administrator reads: every kind the report can
+// give is in it.
+TEST(Informe, ElReadmeNombraCadaTipo) {
+  std::ifstream f(std::filesystem::path(TOV_DATOS) / ".." / ".." / "README.md");
+  ASSERT_TRUE(f) << "README.md";
+  const std::string readme{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+  for (const TipoAviso& t : tiposDeAviso())
+    EXPECT_NE(readme.find("`" + std::string(t.tipo) + "`"), std::string::npos) << t.tipo;
 }
 
 TEST(Informe, LasFilasDeSolucNoSonLineas) {

@@ -27,6 +27,8 @@ class ListaCatalogo {
  public:
   bool contiene(std::string_view texto) const { return textos_.find(texto) != textos_.end(); }
   void anadir(std::string texto) { textos_.insert(std::move(texto)); }
+  // Room for `n` more texts: a builder that knows how many it may add grows the table once.
+  void reservar(std::size_t n) { textos_.reserve(textos_.size() + n); }
   void vaciar() {
     textos_.clear();
     reanudar_.clear();

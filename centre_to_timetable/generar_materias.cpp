@@ -35,7 +35,10 @@ void escribirCatalogo(Contexto& ctx, DbfTable& tabla, std::string_view ruta, boo
   const DbfField ESTAREA = tabla.field("ESTAREA");
   const CampoTexto NOMBRE = campoTexto(tabla, kTabla, disenos::ASIGNOMT, "NOMBRE");
   const CampoTexto ABREV_GESTION = campoTexto(tabla, kTabla, disenos::ASIGNOMT, "ABREV_GESTION");
-  for (const XmlNode& e : ctx.DocXML.selectNodes(ruta)) {
+  const auto elementos = ctx.DocXML.selectNodes(ruta);
+  ctx.ListaCodigos.reservar(elementos.size());
+  ctx.ListaNombres.reservar(elementos.size());
+  for (const XmlNode& e : elementos) {
     const std::string C = ctx.leer(e, "Codigo");
     const std::string N = ctx.leer(e, "Denominacion");
     // Each UTF-16 unit is one Windows-1252 byte, so the start of the converted name is the

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <unordered_map>
 
 namespace tov {
@@ -80,20 +81,48 @@ const TipoAviso& tipoDeAviso(std::string_view tipo) {
   return tipoDeClase(claseDe(tipo, 0xFF));
 }
 
-void Informe::anotar(std::string tipo, std::string mensaje, int linea, int fila) {
+Informe::Informe(const Informe& otro)
+    : tablas_(otro.tablas_),
+      claves_(otro.claves_),
+      texto_(otro.texto_),
+      textoAlDia_(otro.textoAlDia_) {
+  // The entries are given again, so that the copy's texts live in the copy.
+  avisos_.reserve(otro.avisos_.size());
+  clases_.reserve(otro.clases_.size());
+  const bool alDia = textoAlDia_;
+  for (const Aviso& a : otro.avisos_) anotar(a.tipo, a.mensaje, a.linea, a.fila);
+  textoAlDia_ = alDia;
+}
+
+Informe& Informe::operator=(const Informe& otro) {
+  if (this != &otro) *this = Informe(otro);
+  return *this;
+}
+
+std::string_view Informe::guardar(std::string_view texto) {
+  if (texto.empty()) return {};
+  if (!textos_) textos_ = std::make_unique<std::pmr::monotonic_buffer_resource>();
+  char* copia = static_cast<char*>(textos_->allocate(texto.size(), 1));
+  std::memcpy(copia, texto.data(), texto.size());
+  return {copia, texto.size()};
+}
+
+void Informe::anotar(std::string_view tipo, std::string_view mensaje, int linea, int fila) {
   const std::uint8_t clase = claseDe(tipo, kTipoDesconocido);
-  avisos_.push_back({std::move(tipo), std::move(mensaje), linea, fila});
+  // A known kind's name is the catalogue's own; only an unknown one is kept here.
+  const std::string_view nombre = clase == kTipoDesconocido ? guardar(tipo) : tipoDeClase(clase).tipo;
+  avisos_.push_back({nombre, guardar(mensaje), linea, fila});
   clases_.push_back(clase);
   ++cuentas_[static_cast<std::size_t>(tipoDeClase(clase).nivel)];
   textoAlDia_ = false;
 }
 
-void Informe::avisar(std::string tipo, std::string mensaje, int linea) {
-  anotar(std::move(tipo), std::move(mensaje), linea, 0);
+void Informe::avisar(std::string_view tipo, std::string_view mensaje, int linea) {
+  anotar(tipo, mensaje, linea, 0);
 }
 
-void Informe::avisarFila(std::string tipo, std::string mensaje, int fila) {
-  anotar(std::move(tipo), std::move(mensaje), 0, fila);
+void Informe::avisarFila(std::string_view tipo, std::string_view mensaje, int fila) {
+  anotar(tipo, mensaje, 0, fila);
 }
 
 const std::string& Informe::claveTabla(const std::string& tabla) const {

@@ -5,6 +5,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <memory_resource>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -34,18 +36,27 @@ const std::vector<TipoAviso>& tiposDeAviso();
 // The kind's entry; an unknown kind counts as "datos cambiados" so it is never hidden.
 const TipoAviso& tipoDeAviso(std::string_view tipo);
 
+// An entry as the report keeps it. Its texts live in the report: valid as long as the report
+// that gave them (which may be moved, not copied, without losing them).
 struct Aviso {
-  std::string tipo;     // short machine name, e.g. "materia_no_escrita"
-  std::string mensaje;  // Spanish sentence for the user
-  int linea = 0;        // line in the XML document; 0 when none
-  int fila = 0;         // row in SOLUC; 0 when none
+  std::string_view tipo;     // short machine name, e.g. "materia_no_escrita"
+  std::string_view mensaje;  // Spanish sentence for the user
+  int linea = 0;             // line in the XML document; 0 when none
+  int fila = 0;              // row in SOLUC; 0 when none
   Nivel nivel() const { return tipoDeAviso(tipo).nivel; }
 };
 
 class Informe {
  public:
-  void avisar(std::string tipo, std::string mensaje, int linea = 0);
-  void avisarFila(std::string tipo, std::string mensaje, int fila);
+  Informe() = default;
+  Informe(const Informe& otro);
+  Informe& operator=(const Informe& otro);
+  Informe(Informe&&) noexcept = default;
+  Informe& operator=(Informe&&) noexcept = default;
+  ~Informe() = default;
+
+  void avisar(std::string_view tipo, std::string_view mensaje, int linea = 0);
+  void avisarFila(std::string_view tipo, std::string_view mensaje, int fila);
   // Records (or replaces) the number of rows written to a table, keeping first-seen order.
   // `clave` is a stable ASCII name for scripts when `tabla` is words for people.
   void filas(const std::string& tabla, long numero, std::string clave = {});
@@ -71,7 +82,12 @@ class Informe {
 
  private:
   std::string escribir(bool agrupar) const;
-  void anotar(std::string tipo, std::string mensaje, int linea, int fila);
+  void anotar(std::string_view tipo, std::string_view mensaje, int linea, int fila);
+  // A copy of `texto` in the report's own store.
+  std::string_view guardar(std::string_view texto);
+  // The entries' texts, back to back in a few large blocks: a big school's report has
+  // hundreds of thousands of entries, and a string each cost as much to free as to make.
+  std::unique_ptr<std::pmr::monotonic_buffer_resource> textos_;
   std::vector<Aviso> avisos_;
   // Beside each entry, its kind's place in tiposDeAviso() (kTipoDesconocido for any other):
   // the text and the counts never look a kind up by its name again.

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -107,6 +108,31 @@ TEST(Informe, ElReadmeNombraCadaTipo) {
   const std::string readme{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
   for (const TipoAviso& t : tiposDeAviso())
     EXPECT_NE(readme.find("`" + std::string(t.tipo) + "`"), std::string::npos) << t.tipo;
+}
+
+// The entries' texts live in the report: a copy keeps its own, a move takes them along,
+// and neither depends on the strings they were given.
+TEST(Informe, UnaCopiaOUnTrasladoConservaLosTextos) {
+  auto original = std::make_unique<Informe>();
+  original->avisar("codigo_cambiado", std::string("el código «MATAC» se guarda como «MAAC»"), 3);
+  original->avisarFila(std::string("tipo_nuevo"), "un aviso de un tipo que el catálogo no tiene", 9);
+  const Informe copia = *original;
+  Informe asignada;
+  asignada.avisar("texto_cortado", "se pierde al asignar");
+  asignada = *original;
+  const Informe trasladada = std::move(*original);
+  original.reset();
+  for (const Informe* i : std::initializer_list<const Informe*>{&copia, &asignada, &trasladada}) {
+    ASSERT_EQ(i->avisos().size(), 2u);
+    EXPECT_EQ(i->avisos()[0].tipo, "codigo_cambiado");
+    EXPECT_EQ(i->avisos()[0].mensaje, "el código «MATAC» se guarda como «MAAC»");
+    EXPECT_EQ(i->avisos()[0].linea, 3);
+    EXPECT_EQ(i->avisos()[1].tipo, "tipo_nuevo");
+    EXPECT_EQ(i->avisos()[1].fila, 9);
+    EXPECT_EQ(i->cuentas()[static_cast<std::size_t>(Nivel::Cambiados)], 2u);
+    EXPECT_EQ(i->cuentas()[static_cast<std::size_t>(Nivel::Rutina)], 0u);
+    EXPECT_NE(i->texto().find("«MAAC»"), std::string::npos);
+  }
 }
 
 TEST(Informe, LasFilasDeSolucNoSonLineas) {

@@ -137,7 +137,7 @@ TEST(Catalogo, ReportNamesWhyAnElementIsNotWritten) {
   std::vector<int> lineas;
   for (const Aviso& a : e.informe.avisos())
     if (a.tipo == "materia_no_escrita") {
-      noEscritas.push_back(a.mensaje);
+      noEscritas.emplace_back(a.mensaje);
       lineas.push_back(a.linea);
     }
   ASSERT_EQ(noEscritas.size(), 3u) << e.informe.texto();
@@ -157,7 +157,7 @@ TEST(Catalogo, ReportsCutNamesAndChangedCodes) {
 </Materias>)");
   GenerarMaterias(e.ctx);
   std::vector<std::string> tipos;
-  for (const Aviso& a : e.informe.avisos()) tipos.push_back(a.tipo + "@" + std::to_string(a.linea));
+  for (const Aviso& a : e.informe.avisos()) tipos.push_back(std::string(a.tipo) + "@" + std::to_string(a.linea));
   EXPECT_EQ(tipos, (std::vector<std::string>{"codigo_cambiado@4", "texto_cortado@5",
                                              "codigo_cambiado@5"}));
   EXPECT_NE(e.informe.avisos()[0].mensaje.find("«LENGUA» se guarda en ASIGNOMT como «LEUA»"),

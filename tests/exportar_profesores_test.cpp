@@ -131,7 +131,7 @@ TEST(Profesores, NameKeepsBothSeparatorsAndIsCutAt40) {
             (std::vector<std::string>{"Ana, Pérez Gil", "Ana, Pérez", ",",
                                       "Maximiliano Alejandro, Fernández-Villave"}));
   std::vector<std::string> tipos;
-  for (const Aviso& a : e.informe.avisos()) tipos.push_back(a.tipo);
+  for (const Aviso& a : e.informe.avisos()) tipos.emplace_back(a.tipo);
   EXPECT_EQ(tipos, (std::vector<std::string>{"texto_cortado", "codigo_cambiado"}));
 }
 
@@ -140,7 +140,7 @@ TEST(Profesores, ReportNamesEveryChangedCode) {
   GenerarProfesores(e.ctx);
   std::vector<std::string> mensajes;
   for (const Aviso& a : e.informe.avisos())
-    if (a.tipo == "codigo_cambiado") mensajes.push_back(a.mensaje);
+    if (a.tipo == "codigo_cambiado") mensajes.emplace_back(a.mensaje);
   ASSERT_EQ(mensajes.size(), 3u) << e.informe.texto();
   EXPECT_NE(mensajes[0].find("«ANA» se guarda en PROFT como «ANA1»"), std::string::npos)
       << mensajes[0];

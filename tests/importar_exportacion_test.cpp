@@ -29,7 +29,7 @@ Informe exportar(MundoSolucion& m, SistemaArchivos& archivos = SistemaArchivos::
 
 std::vector<std::string> tiposDeAviso(const Informe& informe) {
   std::vector<std::string> tipos;
-  for (const auto& a : informe.avisos()) tipos.push_back(a.tipo);
+  for (const auto& a : informe.avisos()) tipos.emplace_back(a.tipo);
   return tipos;
 }
 
@@ -217,7 +217,7 @@ TEST(Exportacion, ComparesPlacedLessonsWithAsigt) {
   Informe informe = exportar(m);
   std::vector<std::string> asigt;
   for (const auto& a : informe.avisos())
-    if (a.tipo != "profesor_vacio" && a.tipo != "aula_vacia") asigt.push_back(a.tipo + ": " + a.mensaje);
+    if (a.tipo != "profesor_vacio" && a.tipo != "aula_vacia") asigt.push_back(std::string(a.tipo) + ": " + std::string(a.mensaje));
   ASSERT_EQ(asigt.size(), 3u) << informe.texto();
   EXPECT_EQ(asigt[0],
             "asigt_distinta: Sesiones colocadas distintas de las de ASIGT (turno M, nivel ESO, "

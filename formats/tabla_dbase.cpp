@@ -549,6 +549,15 @@ void DbfTable::setFloat(DbfField field, double value) {
   impl_->put(i, *b);
 }
 
+std::string_view DbfTable::textView(DbfField field, std::string& buffer) const {
+  const std::size_t i = impl_->checked(field);
+  const dbase::Field& c = impl_->header.fields[i];
+  if (c.type != 'C') return buffer = text(field);
+  std::string_view t = impl_->current().substr(c.offset, std::size_t(c.width));
+  while (!t.empty() && (t.back() == ' ' || t.back() == '\0')) t.remove_suffix(1);
+  return t;
+}
+
 std::string DbfTable::text(DbfField field) const {
   const std::size_t i = impl_->checked(field);
   const dbase::Field& c = impl_->header.fields[i];

@@ -103,6 +103,9 @@ class DbfTable {
   // Text without trailing blanks or NULs; numbers in their shortest decimal form
   // ("3", "2.5"), blank numbers as "".
   std::string text(DbfField field) const;
+  // The same without a copy where it can: a character field's stored bytes, valid until the
+  // table moves or changes; any other field's text is put in `buffer` and viewed there.
+  std::string_view textView(DbfField field, std::string& buffer) const;
   long long integer(DbfField field) const;  // blank reads as 0
   double real(DbfField field) const;        // blank reads as 0
 

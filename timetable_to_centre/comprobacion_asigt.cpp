@@ -44,24 +44,24 @@ ComprobacionAsigt::ComprobacionAsigt(const DbfTable& grupost, const DbfTable& as
   }
 }
 
-ComprobacionAsigt::Par& ComprobacionAsigt::par(const std::string& turno,
-                                               const std::string& nivel,
-                                               const std::string& curso,
-                                               const std::string& grupo,
-                                               const std::string& asig) {
+ComprobacionAsigt::Par& ComprobacionAsigt::par(std::string_view turno, std::string_view nivel,
+                                               std::string_view curso, std::string_view grupo,
+                                               std::string_view asig) {
   // One key buffer for every placed row: most rows find a pair already seen.
   clave_.clear();
-  for (const std::string* parte : {&turno, &nivel, &curso, &grupo}) {
-    clave_ += *parte;
+  for (std::string_view parte : {turno, nivel, curso, grupo}) {
+    clave_ += parte;
     clave_ += kSeparador;
   }
   clave_ += asig;
-  if (auto visto = indice_.find(clave_); visto != indice_.end()) return pares_[visto->second];
   auto [it, nuevo] = indice_.try_emplace(clave_, pares_.size());
   if (nuevo) {
     Par p;
-    p.descripcion = windows1252ToUtf8("turno " + turno + ", nivel " + nivel + ", curso " + curso +
-                                      ", grupo " + grupo + ", materia " + asig);
+    std::string descripcion;
+    descripcion.append("turno ").append(turno).append(", nivel ").append(nivel);
+    descripcion.append(", curso ").append(curso).append(", grupo ").append(grupo);
+    descripcion.append(", materia ").append(asig);
+    p.descripcion = windows1252ToUtf8(descripcion);
     pares_.push_back(std::move(p));
   }
   return pares_[it->second];
@@ -71,8 +71,9 @@ void ComprobacionAsigt::colocar(const DbfTable& grupo, std::string_view abrevGes
                                 int filaSoluc) {
   if (!fallo_.empty()) return;
   try {
-    Par& p = par(grupo.text(grupo_.TURNO), grupo.text(grupo_.NIVEL), grupo.text(grupo_.CURSO),
-                 grupo.text(grupo_.GRUPO), cortado(abrevGestion, kAnchoCasig));
+    Par& p = par(grupo.textView(grupo_.TURNO, partes_[0]), grupo.textView(grupo_.NIVEL, partes_[1]),
+                 grupo.textView(grupo_.CURSO, partes_[2]), grupo.textView(grupo_.GRUPO, partes_[3]),
+                 cortado(abrevGestion, kAnchoCasig));
     if (p.colocadas++ == 0) {
       p.primeraFilaSoluc = filaSoluc;
       p.grupo = grupo.text(ABREV_);
@@ -87,8 +88,9 @@ void ComprobacionAsigt::comprobar(DbfTable& asigt, Informe& informe) {
   if (fallo_.empty()) {
     try {
       for (asigt.first(); !asigt.eof(); asigt.next()) {
-        Par& p = par(asigt.text(asigt_.TURNO), asigt.text(asigt_.NIVEL), asigt.text(asigt_.CURSO),
-                     asigt.text(asigt_.GRUPO), asigt.text(CASIG_));
+        Par& p = par(asigt.textView(asigt_.TURNO, partes_[0]), asigt.textView(asigt_.NIVEL, partes_[1]),
+                     asigt.textView(asigt_.CURSO, partes_[2]), asigt.textView(asigt_.GRUPO, partes_[3]),
+                     asigt.textView(CASIG_, partes_[4]));
         p.pedidas += static_cast<long>(std::ceil(asigt.real(HORAS_)));
         if (p.grupo.empty()) p.grupo = asigt.text(CGRUP_);
         if (p.materia.empty()) p.materia = asigt.text(CASIG_);

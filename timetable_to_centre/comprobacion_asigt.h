@@ -47,8 +47,8 @@ class ComprobacionAsigt {
     int primeraFilaSoluc = 0;
     int primeraFilaAsigt = 0;
   };
-  Par& par(const std::string& turno, const std::string& nivel, const std::string& curso,
-           const std::string& grupo, const std::string& asig);
+  Par& par(std::string_view turno, std::string_view nivel, std::string_view curso,
+           std::string_view grupo, std::string_view asig);
 
   struct Campos {
     DbfField TURNO, NIVEL, CURSO, GRUPO;
@@ -61,6 +61,7 @@ class ComprobacionAsigt {
   std::vector<Par> pares_;  // first-seen order, so the report reads in table order
   std::unordered_map<std::string, std::size_t> indice_;
   std::string clave_;  // the key being looked up, kept to reuse its buffer
+  std::string partes_[5];  // where key parts that are not character fields are viewed
   std::string fallo_;  // why the check could not be made, when it could not
 };
 

@@ -69,7 +69,7 @@ std::string letraDia(long long dia) {
   }
 }
 
-std::string citado(const std::string& valor1252) { return "'" + windows1252ToUtf8(valor1252) + "'"; }
+std::string citado(std::string_view valor1252) { return "'" + windows1252ToUtf8(valor1252) + "'"; }
 
 // The fields the export reads, resolved once when the tables are open.
 struct CamposSolucion {
@@ -127,8 +127,8 @@ class Exportacion {
     DbfTable& s = t_.SOLUC;
     for (s.first(); !s.eof(); s.next()) {
       ++leidas;
-      const std::string asig = s.text(c_.ASIG);
-      const std::string tarea = s.text(c_.TAREA);
+      const std::string_view asig = s.textView(c_.ASIG, asig_);
+      const std::string_view tarea = s.textView(c_.TAREA, tarea_);
       // Exact comparison: "Mat" and "MAT" make a lesson, not a task.
       if ((asig == tarea) != (pasada == Pasada::Tareas)) continue;
       if (tratar(pasada, asig, tarea)) ++escritas;
@@ -142,7 +142,7 @@ class Exportacion {
 
  private:
   // One candidate row; false when a rule drops it.
-  bool tratar(Pasada pasada, const std::string& asig, const std::string& tarea) {
+  bool tratar(Pasada pasada, std::string_view asig, std::string_view tarea) {
     DbfTable& s = t_.SOLUC;
     fila_ = static_cast<int>(s.recordNumber());
     clase_ = pasada == Pasada::Clases;
@@ -152,11 +152,11 @@ class Exportacion {
     if (hora == 0) return descartar("su HORA es 0");
 
     Actividad a;  // every value starts empty for each row
-    a.tipo = tarea;
+    a.tipo.assign(tarea);
     a.dia = letraDia(dia);
 
     if (clase_) {
-      const std::string grupo = s.text(c_.CODGRUPO);
+      const std::string_view grupo = s.textView(c_.CODGRUPO, grupo_);
       if (!t_.GRUPOST.locate(c_.grupoABREV, grupo))
         return descartar("el grupo " + citado(grupo) + " no está en GRUPOST");
       a.codigoGrupo = t_.GRUPOST.text(c_.grupoABREV);
@@ -172,13 +172,13 @@ class Exportacion {
       int fila;
     };
     std::vector<Vacio> vacios;
-    const std::string prof = s.text(c_.PROF);
+    const std::string_view prof = s.textView(c_.PROF, prof_);
     if (t_.PROFT.locate(c_.profesorABREV, prof))
       a.codigoProfesor = t_.PROFT.text(c_.profesorABREV);
     else
       vacios.push_back({"profesor_vacio", codigoVacio("codigoProfesor", "el profesor", prof, "PROFT"),
                         fila_});
-    const std::string aula = s.text(c_.AULA);
+    const std::string_view aula = s.textView(c_.AULA, aula_);
     if (t_.AULAT.locate(c_.aulaABREV, aula))
       a.codigoAula = t_.AULAT.text(c_.aulaABREV_GESTION);
     else
@@ -229,7 +229,7 @@ class Exportacion {
     horario_->colocaciones.push_back(std::move(c));
   }
 
-  std::string codigoVacio(const char* atributo, const char* que, const std::string& codigo,
+  std::string codigoVacio(const char* atributo, const char* que, std::string_view codigo,
                           const char* tabla) const {
     const std::string porque = codigo.empty() ? std::string("la fila no tiene código")
                                               : std::string(que) + " " + citado(codigo) +
@@ -246,6 +246,8 @@ class Exportacion {
   DatosHorario* horario_;
   std::optional<NombresHorario> nombres_;
   long leidas_ = 0;
+  // Where a SOLUC value that is not a character field is put to be viewed.
+  std::string asig_, tarea_, grupo_, prof_, aula_;
   int fila_ = 0;
   bool clase_ = true;
 };

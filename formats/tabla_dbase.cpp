@@ -549,25 +549,28 @@ void DbfTable::setFloat(DbfField field, double value) {
   impl_->put(i, *b);
 }
 
-std::string_view DbfTable::textView(DbfField field, std::string& buffer) const {
-  const std::size_t i = impl_->checked(field);
-  const dbase::Field& c = impl_->header.fields[i];
-  if (c.type != 'C') return buffer = text(field);
-  std::string_view t = impl_->current().substr(c.offset, std::size_t(c.width));
+namespace {
+
+// A character field read straight from the record: the stored bytes without the trailing
+// blanks and NULs, as readValue gives them.
+std::string_view storedText(std::string_view record, const dbase::Field& c) {
+  std::string_view t = record.substr(c.offset, std::size_t(c.width));
   while (!t.empty() && (t.back() == ' ' || t.back() == '\0')) t.remove_suffix(1);
   return t;
+}
+
+}  // namespace
+
+std::string_view DbfTable::textView(DbfField field, std::string& buffer) const {
+  const dbase::Field& c = impl_->header.fields[impl_->checked(field)];
+  if (c.type != 'C') return buffer = text(field);
+  return storedText(impl_->current(), c);
 }
 
 std::string DbfTable::text(DbfField field) const {
   const std::size_t i = impl_->checked(field);
   const dbase::Field& c = impl_->header.fields[i];
-  if (c.type == 'C') {
-    // The common case read straight from the record: the stored bytes without the trailing
-    // blanks and NULs, as readValue gives them.
-    std::string_view t = impl_->current().substr(c.offset, std::size_t(c.width));
-    while (!t.empty() && (t.back() == ' ' || t.back() == '\0')) t.remove_suffix(1);
-    return std::string(t);
-  }
+  if (c.type == 'C') return std::string(storedText(impl_->current(), c));
   if (c.type == 'N' || c.type == 'F') {
     // A whole number, the usual content, in its shortest form straight from its digits.
     const std::string_view bytes = impl_->current().substr(c.offset, std::size_t(c.width));

@@ -264,6 +264,31 @@ TEST(DbaseTabla, LosCamposNuncaEscritosQuedanEnBlanco) {
   }
 }
 
+// textView gives what text gives, for every kind of field and for blank ones; a character
+// field is viewed in the row itself, other fields in the buffer.
+TEST(DbaseTabla, TextViewDaLoMismoQueText) {
+  CarpetaTemporal dir;
+  DbfTable::create(dir.ruta(), "ASIGT", disenos::ASIGT, {}, SistemaArchivos::real());
+  DbfTable t = DbfTable::open(dir.ruta(), "ASIGT", Access::Exclusive, SistemaArchivos::real());
+  t.append();
+  t.setText("CASIG", "MAT");
+  t.setText("SESIONES", "1111");
+  t.setFloat("HORAS", 2.5);
+  t.post();
+  t.append();  // a row never written: every field blank
+  t.post();
+  for (t.first(); !t.eof(); t.next()) {
+    for (const FieldDef& f : disenos::ASIGT) {
+      SCOPED_TRACE(f.name + " fila " + std::to_string(t.recordNumber()));
+      std::string buffer;
+      const std::string_view vista = t.textView(t.field(f.name), buffer);
+      EXPECT_EQ(vista, t.text(f.name));
+      const bool enElBuffer = !buffer.empty() && vista.data() == buffer.data();
+      EXPECT_EQ(enElBuffer, f.type != FieldType::Text && !vista.empty());
+    }
+  }
+}
+
 TEST(DbaseTabla, NumerosEnSuFormaDecimalMasCorta) {
   CarpetaTemporal dir;
   DbfTable::create(dir.ruta(), "ASIGT", disenos::ASIGT, {}, SistemaArchivos::real());

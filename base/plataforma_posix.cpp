@@ -28,6 +28,17 @@ namespace {
 
 std::error_code ultimo() { return {errno, std::generic_category()}; }
 
+// Takes the lock `fl` on `fd`; when it cannot, closes `fd` and says why in `ec` (busy when
+// another holder stands in the way).
+bool tomarBloqueo(int fd, struct flock fl, std::error_code& ec) {
+  if (::fcntl(fd, F_OFD_SETLK, &fl) == 0) return true;
+  const int err = errno;
+  ::close(fd);
+  ec = err == EAGAIN || err == EACCES ? std::make_error_code(std::errc::resource_unavailable_try_again)
+                                      : std::error_code(err, std::generic_category());
+  return false;
+}
+
 struct flock todoElArchivo(short tipo) {
   struct flock fl;
   std::memset(&fl, 0, sizeof fl);  // l_pid must be 0 for OFD locks
@@ -166,13 +177,7 @@ HeldLock lockFile(const fs::path& path, LockMode mode, std::error_code& ec) {
   // A write lock needs a descriptor open for writing.
   const bool escritura = exclusivo && (::fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDWR;
   struct flock fl = todoElArchivo(escritura ? F_WRLCK : F_RDLCK);
-  if (::fcntl(fd, F_OFD_SETLK, &fl) != 0) {
-    const int err = errno;
-    ::close(fd);
-    ec = err == EAGAIN || err == EACCES ? std::make_error_code(std::errc::resource_unavailable_try_again)
-                                        : std::error_code(err, std::generic_category());
-    return {};
-  }
+  if (!tomarBloqueo(fd, fl, ec)) return {};
   ec.clear();
   return HeldLock(fd);
 }
@@ -203,18 +208,9 @@ HeldLock lockFolder(const fs::path& folder, std::error_code& ec) {
       ec = ultimo();
       return {};
     }
-    struct flock fl {};
-    fl.l_type = F_WRLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = 0;
+    struct flock fl = todoElArchivo(F_WRLCK);
     fl.l_len = 1;  // the byte Windows' LockFileEx takes too
-    if (::fcntl(fd, F_OFD_SETLK, &fl) != 0) {
-      const int err = errno;
-      ::close(fd);
-      ec = err == EAGAIN || err == EACCES ? std::make_error_code(std::errc::resource_unavailable_try_again)
-                                          : std::error_code(err, std::generic_category());
-      return {};
-    }
+    if (!tomarBloqueo(fd, fl, ec)) return {};
     struct stat propio {}, enDisco {};
     if (::fstat(fd, &propio) != 0 || !S_ISREG(propio.st_mode)) {
       ::close(fd);

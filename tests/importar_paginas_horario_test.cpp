@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -281,39 +282,34 @@ struct Indice {
   std::string texto;
 };
 
+// A DOM that chromium dumped, read by libxml2's HTML parser; nothing when it cannot be read.
+using DomHtml = std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)>;
+DomHtml analizarDom(const std::string& dom) {
+  DomHtml doc(htmlReadMemory(dom.data(), static_cast<int>(dom.size()), nullptr, "UTF-8",
+                             HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET),
+              &xmlFreeDoc);
+  if (!doc) ADD_FAILURE() << "DOM ilegible";
+  return doc;
+}
+
 Indice leerIndice(const std::string& dom) {
   Indice i;
-  htmlDocPtr doc = htmlReadMemory(dom.data(),
-                                  static_cast<int>(dom.size()),
-                                  nullptr,
-                                  "UTF-8",
-                                  HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET);
-  if (!doc) {
-    ADD_FAILURE() << "DOM ilegible";
-    return i;
-  }
-  for (xmlNode* a : todos(xmlDocGetRootElement(doc), "a"))
+  const DomHtml doc = analizarDom(dom);
+  if (!doc) return i;
+  for (xmlNode* a : todos(xmlDocGetRootElement(doc.get()), "a"))
     if (atributo(a, "href").find('#') != std::string::npos) i.enlaces.insert(atributo(a, "href"));
-  for (xmlNode* ul : todos(xmlDocGetRootElement(doc), "ul"))
+  for (xmlNode* ul : todos(xmlDocGetRootElement(doc.get()), "ul"))
     if (tieneClase(ul, "enlaces"))
       for (xmlNode* a : todos(ul->children, "a")) i.enlacesDeLasListas.insert(atributo(a, "href"));
-  i.texto = contenido(xmlDocGetRootElement(doc));
-  xmlFreeDoc(doc);
+  i.texto = contenido(xmlDocGetRootElement(doc.get()));
   return i;
 }
 
 Lectura leerRejillas(const std::string& dom) {
   Lectura l;
-  htmlDocPtr doc = htmlReadMemory(dom.data(),
-                                  static_cast<int>(dom.size()),
-                                  nullptr,
-                                  "UTF-8",
-                                  HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET);
-  if (!doc) {
-    ADD_FAILURE() << "DOM ilegible";
-    return l;
-  }
-  for (xmlNode* seccion : todos(xmlDocGetRootElement(doc), "section")) {
+  const DomHtml doc = analizarDom(dom);
+  if (!doc) return l;
+  for (xmlNode* seccion : todos(xmlDocGetRootElement(doc.get()), "section")) {
     if (!tieneAtributo(seccion, "data-codigo")) continue;
     const std::string codigo = atributo(seccion, "data-codigo");
     l.anclas.insert(atributo(seccion, "id"));
@@ -354,7 +350,6 @@ Lectura leerRejillas(const std::string& dom) {
       }
     }
   }
-  xmlFreeDoc(doc);
   std::sort(l.colocaciones.begin(), l.colocaciones.end());
   return l;
 }

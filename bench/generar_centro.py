@@ -57,6 +57,17 @@ HORAS = [("08:00", "08:55"), ("08:55", "09:50"), ("09:50", "10:45"), ("11:15", "
          ("12:10", "13:05"), ("13:05", "14:00"), ("14:00", "14:30")]
 
 
+
+def cerrar_centro(out, horas):
+    """The end of a centre document after its groups: the sessions of every day, then the root's close."""
+    out.append("  </Grupos>")
+    out.append("  <Sesiones>")
+    for d in DIAS:
+        for ini, fin in horas:
+            out.append(f'    <Sesion Dia="{d}" HoraInicio="{ini}" HoraFin="{fin}"/>')
+    out.append("  </Sesiones>")
+    out.append("</Centro>")
+
 def documento(grupos, azar):
     profesores = 2 * grupos
     aulas = max(2, grupos // 2)
@@ -104,13 +115,7 @@ def documento(grupos, azar):
             out.append(f"        <MateriaGrupo Codigo={quoteattr(codigo('M', m, 2))} Horas=\"{horas}\"/>")
         out.append("      </MateriasGrupo>")
         out.append("    </Grupo>")
-    out.append("  </Grupos>")
-    out.append("  <Sesiones>")
-    for d in DIAS:
-        for ini, fin in HORAS:
-            out.append(f'    <Sesion Dia="{d}" HoraInicio="{ini}" HoraFin="{fin}"/>')
-    out.append("  </Sesiones>")
-    out.append("</Centro>")
+    cerrar_centro(out, HORAS)
     return "\n".join(out) + "\n", cargas, profesores, aulas
 
 
@@ -414,14 +419,7 @@ def documento_realista(grupos, azar):
             out.append(f"        <MateriaGrupo Codigo={quoteattr(m)} Horas=\"{h}\"/>")
         out.append("      </MateriasGrupo>")
         out.append("    </Grupo>")
-    out.append("  </Grupos>")
-
-    out.append("  <Sesiones>")
-    for d in DIAS:
-        for ini, fin in HORAS_DIA_R:
-            out.append(f'    <Sesion Dia="{d}" HoraInicio="{ini}" HoraFin="{fin}"/>')
-    out.append("  </Sesiones>")
-    out.append("</Centro>")
+    cerrar_centro(out, HORAS_DIA_R)
     return "\n".join(out) + "\n", cargas
 
 

@@ -17,13 +17,6 @@ namespace {
 constexpr std::uint8_t kLevel4Memo = 0x8B;
 constexpr std::uint8_t kLevel4Sql = 0x8E;
 
-std::string_view trimmed(std::string_view s) {
-  const auto blank = [](char c) { return c == ' ' || c == '\0'; };
-  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-  return s;
-}
-
 bool digitsOnly(std::string_view s) { return s.find_first_not_of("0123456789") == std::string_view::npos; }
 
 int toInt(std::string_view digits) {
@@ -34,7 +27,7 @@ int toInt(std::string_view digits) {
 
 // D stores YYYYMMDD in ASCII; blanks or zeros mean no date.
 ShownValue date(std::string_view bytes) {
-  const std::string_view t = trimmed(bytes);
+  const std::string_view t = trim(bytes);
   if (t.empty() || t.find_first_not_of('0') == std::string_view::npos) return {};
   if (t.size() == 8 && digitsOnly(t)) {
     const int y = toInt(t.substr(0, 4)), m = toInt(t.substr(4, 2)), d = toInt(t.substr(6, 2));
@@ -49,7 +42,7 @@ ShownValue date(std::string_view bytes) {
 
 // M, B and G hold the number of a block in the .DBT, in ASCII; blanks or 0 mean none.
 ShownValue memo(std::string_view bytes) {
-  const std::string_view t = trimmed(bytes);
+  const std::string_view t = trim(bytes);
   if (t.empty() || t.find_first_not_of('0') == std::string_view::npos) return {};
   return {Shown::Memo, windows1252ToUtf8(t)};
 }

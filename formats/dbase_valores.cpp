@@ -22,13 +22,6 @@ bool allZero(std::string_view b) {
   return true;
 }
 
-std::string_view trim(std::string_view s) {
-  auto blank = [](char c) { return c == ' ' || c == '\0'; };
-  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-  return s;
-}
-
 std::uint64_t bigEndian(std::string_view b) {
   std::uint64_t v = 0;
   for (char c : b) v = v << 8 | std::uint8_t(c);
@@ -84,6 +77,13 @@ std::string timestamp(double ms) {
 }
 
 }  // namespace
+
+std::string_view trim(std::string_view s) {
+  auto blank = [](char c) { return c == ' ' || c == '\0'; };
+  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+  return s;
+}
 
 std::string shortestNumber(double v) {
   if (v == 0) v = 0;  // no "-0"

@@ -21,6 +21,9 @@ struct Value {
   bool invalid = false;
 };
 
+// The bytes without the blanks and NULs around them, as fields are padded.
+std::string_view trim(std::string_view s);
+
 // Decodes the field's bytes. Returns nullopt for types that are passed over (M, B, G...).
 std::optional<Value> readValue(const Field& field, std::string_view bytes);
 

@@ -279,8 +279,9 @@ std::uint64_t textLength(const xmlNode* node, const xmlDoc* doc, ParseState& sta
 // it; each entity is measured once, so nested entities cost their size, not their expansion.
 std::uint64_t entityLength(const xmlEntity* entity, const xmlDoc* doc, ParseState& state) {
   // Already measured, or being measured: a loop, which libxml2 refuses before we get here.
-  if (!state.entityLengths.try_emplace(entity, 0).second) return state.entityLengths[entity];
+  if (auto [it, inserted] = state.entityLengths.try_emplace(entity, 0); !inserted) return it->second;
   const std::uint64_t n = textLength(entity->children, doc, state);
+  // Looked up again: measuring the entity's own references may have grown the table.
   state.entityLengths[entity] = n;
   return n;
 }

@@ -4,7 +4,10 @@
 #include <QDesktopServices>
 #include <QUrl>
 #include <QFileDialog>
+#include <QLabel>
+#include <QRegularExpression>
 #include <QPushButton>
+#include <QTextDocumentFragment>
 #include <QTextEdit>
 #include <QTimer>
 #include <iostream>
@@ -21,6 +24,17 @@ namespace {
 // Texts of the runs break lines the Windows way; Qt's labels want '\n' alone.
 QString textoQt(const std::string& texto) {
   return QString::fromStdString(texto).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+}
+
+// The targets of the links in a label's rich text, in order.
+QStringList enlacesDe(const QString& html) {
+  QStringList enlaces;
+  static const QRegularExpression href(QStringLiteral("href=\"([^\"]*)\""));
+  for (const auto& m : href.globalMatch(html)) {
+    QTextDocumentFragment f = QTextDocumentFragment::fromHtml(m.captured(1));
+    enlaces << f.toPlainText();
+  }
+  return enlaces;
 }
 
 }  // namespace
@@ -76,7 +90,7 @@ void InterfazQt::caja(QMessageBox::Icon icono, const Mensaje& m) {
   QPushButton* aceptar = caja.addButton(QStringLiteral("Aceptar"), QMessageBox::AcceptRole);
   caja.setDefaultButton(aceptar);
   caja.setEscapeButton(aceptar);
-  if (!m.informativo.empty()) caja.setInformativeText(textoQt(m.informativo));
+  if (!m.informativo.empty() && m.horario.empty()) caja.setInformativeText(textoQt(m.informativo));
   if (!m.detalle.empty()) caja.setDetailedText(textoQt(m.detalle));
   if (!m.informeCompleto.empty()) {
     // Saves without closing the box: the button's own link to the box is cut.
@@ -98,11 +112,19 @@ void InterfazQt::caja(QMessageBox::Icon icono, const Mensaje& m) {
     });
   }
   if (!m.horario.empty()) {
-    QPushButton* ver = caja.addButton(QStringLiteral("Ver el horario"), QMessageBox::ActionRole);
-    ver->setObjectName(QStringLiteral("VerHorario"));
-    ver->disconnect();
+    // The summary ends with a link to the pages; the box keeps Aceptar as its only way out.
     const QUrl pagina = QUrl::fromLocalFile(rutaQt(m.horario));
-    QObject::connect(ver, &QPushButton::clicked, &caja, [pagina] { QDesktopServices::openUrl(pagina); });
+    const QString html = QStringLiteral("<qt><p style=\"white-space:pre-wrap\">") +
+                         textoQt(m.informativo).toHtmlEscaped() + QStringLiteral("</p><p><a href=\"") +
+                         QString::fromUtf8(pagina.toEncoded()).toHtmlEscaped() +
+                         QStringLiteral("\">Ver el horario</a></p></qt>");
+    caja.setInformativeText(html);
+    if (auto* resumen = caja.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
+      resumen->setOpenExternalLinks(false);
+      resumen->setTextInteractionFlags(Qt::TextBrowserInteraction);
+      QObject::connect(resumen, &QLabel::linkActivated, &caja,
+                       [](const QString& enlace) { QDesktopServices::openUrl(QUrl(enlace)); });
+    }
   }
   ventana_.prepararEmergente(caja);
   if (prueba::aceptarMensajes()) {
@@ -110,6 +132,10 @@ void InterfazQt::caja(QMessageBox::Icon icono, const Mensaje& m) {
     QTimer::singleShot(0, aceptar, [&caja, aceptar] {
       std::cerr << kTituloAplicacion << ": " << caja.text().toStdString() << std::endl;
       if (!caja.informativeText().isEmpty()) std::cerr << caja.informativeText().toStdString() << std::endl;
+      // Links are followed as a click on them would, for the browser's side to be seen.
+      if (prueba::seguirEnlaces())
+        if (auto* resumen = caja.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+          for (const QString& enlace : enlacesDe(resumen->text())) emit resumen->linkActivated(enlace);
       std::cerr << "botones:";
       for (const QAbstractButton* b : caja.buttons()) std::cerr << " [" << b->text().toStdString() << "]";
       std::cerr << (caja.detailedText().isEmpty() ? "" : " detalles") << std::endl;

@@ -10,6 +10,7 @@ namespace tov::prueba {
 // Package builds: nothing in the environment can answer for the user of an installed program.
 std::optional<std::string> respuestaDialogo() { return std::nullopt; }
 bool aceptarMensajes() { return false; }
+bool seguirEnlaces() { return false; }
 QStringList botonesAPulsar() { return {}; }
 #else
 std::optional<std::string> respuestaDialogo() {
@@ -19,7 +20,12 @@ std::optional<std::string> respuestaDialogo() {
   return valor.toStdString();
 }
 
-bool aceptarMensajes() { return qgetenv("TOV_PRUEBA_MENSAJES") == "aceptar"; }
+bool aceptarMensajes() {
+  const QByteArray valor = qgetenv("TOV_PRUEBA_MENSAJES");
+  return valor == "aceptar" || valor == "enlaces";
+}
+
+bool seguirEnlaces() { return qgetenv("TOV_PRUEBA_MENSAJES") == "enlaces"; }
 
 QStringList botonesAPulsar() {
   return QString::fromLocal8Bit(qgetenv("TOV_PRUEBA_PULSAR")).split(',', Qt::SkipEmptyParts);

@@ -76,6 +76,22 @@ const Caso kCasos[] = {
        EXPECT_TRUE(tiene(r.err, (m.trabajo / "SOLUC.DBF").string())) << r.err;
        EXPECT_TRUE(tiene(r.out, "\"falta\":" + json::cadena((m.trabajo / "SOLUC.DBF").string()))) << r.out;
      }},
+    {"unas páginas que no se pueden escribir no deshacen el documento", [](MundoSolucion& m) {
+       escribirArchivo(m.tmp / "archivo", "no es una carpeta");
+       return importar(m, {"--horario", (m.tmp / "archivo" / "horario").string(), "--json"});
+     }, 0, [](MundoSolucion& m, const ResultadoCli& r) {
+       EXPECT_TRUE(fs::exists(m.resultado)) << "the document is written before the pages";
+       EXPECT_TRUE(tiene(r.out, "\"tipo\":\"horario_no_escrito\"")) << r.out;
+       EXPECT_FALSE(tiene(r.out, "\"horario\":")) << "no pages to point to";
+     }},
+    {"y con --estricto cuentan como no escritas", [](MundoSolucion& m) {
+       escribirArchivo(m.tmp / "archivo", "no es una carpeta");
+       return importar(m, {"--horario", (m.tmp / "archivo" / "horario").string(), "--estricto"});
+     }, 4, [](MundoSolucion& m, const ResultadoCli& r) {
+       EXPECT_TRUE(fs::exists(m.resultado));
+       EXPECT_TRUE(tiene(r.out + r.err, "Las páginas del horario no se han escrito en " +
+                                            (m.tmp / "archivo" / "horario").string())) << r.out << r.err;
+     }},
     {"--informe guarda el informe completo", [](MundoSolucion& m) {
        return importar(m, {"--informe", (m.tmp / "informe.txt").string()});
      }, 0, [](MundoSolucion& m, const ResultadoCli&) {

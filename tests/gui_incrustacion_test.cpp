@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "apoyo/carpeta_temporal.h"
+#include "apoyo/mundo_solucion.h"
 #include "apoyo/proceso.h"
 
 namespace tov {
@@ -265,6 +266,51 @@ TEST_F(VentanaViva, elResumenDiceQueSeEscribioDondeCuantoYDondeEstaElInforme) {
   EXPECT_EQ(texto.substr(texto.find('\n', botones) - 9, 9), " detalles") << "no details pane";
   // The report named in the box is there, whole.
   EXPECT_NE(leerArchivo(informe).find("PROFT"), std::string::npos);
+}
+
+TEST_F(VentanaViva, elResumenDelImportarEnlazaLasPaginasYElEnlaceAbreElNavegador) {
+  prueba::MundoSolucion m;
+  m.soluc({{"MAT", "CCM", "1", "1", "1A", "P1", "A1"}});
+  const auto wine = tmp_ / "wine";
+  std::filesystem::create_directories(wine / "drive_c");
+  std::filesystem::copy(m.trabajo, wine / "drive_c" / "XCAMBIO", std::filesystem::copy_options::recursive);
+  // The desktop's opener, as Qt finds it on PATH: it notes what it was asked to open.
+  const auto bin = tmp_ / "bin";
+  std::filesystem::create_directories(bin);
+  prueba::escribirArchivo(bin / "xdg-open", "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"" +
+                                                (tmp_ / "abiertos.txt").string() + "\"\n");
+  std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+  const char* path = std::getenv("PATH");
+  Proceso conversor(std::filesystem::path(TOV_BIN) / "transorvant", {},
+                    {{"DISPLAY", pantalla_},
+                     {"QT_QPA_PLATFORM", "xcb"},
+                     {"PATH", bin.string() + ":" + (path ? path : "/usr/bin:/bin")},
+                     {"TOV_PRUEBA_MENSAJES", "enlaces"},
+                     {"TOV_PRUEBA_DIALOGO", m.xml.string()},
+                     {"TOV_PRUEBA_PULSAR", "BImportar,BClose"},
+                     {"WINEPREFIX", wine.string()},
+                     {"XDG_STATE_HOME", (tmp_ / "estado").string()}},
+                    tmp_ / "conversor.txt");
+  const auto salida = conversor.esperar(60s);
+  const std::string texto = leerArchivo(tmp_ / "conversor.txt");
+  ASSERT_TRUE(salida.has_value()) << texto;
+  EXPECT_EQ(*salida, 0) << texto;
+
+  const auto carpeta = tmp_ / "estado" / "transorvant" / "horario";
+  const std::string url = "file://" + (carpeta / "index.html").string();
+  for (const std::string& esperado :
+       {std::string("TransOrvantVeluna: Proceso finalizado\n"),
+        "Horario en páginas web: " + carpeta.string(), "<a href=\"" + url + "\">Ver el horario</a>",
+        std::string("botones: [Aceptar] [Guardar informe…] ")})
+    EXPECT_NE(texto.find(esperado), std::string::npos) << "falta «" << esperado << "» en\n" << texto;
+  EXPECT_EQ(texto.find("[Ver el horario]"), std::string::npos) << "a link, not a button";
+  EXPECT_NE(leerArchivo(carpeta / "index.html").find("grupos.html"), std::string::npos);
+  // Following the link asked the desktop to open the index, once. The opener runs detached
+  // and may finish after the converter.
+  std::string abiertos;
+  for (int i = 0; i < 100 && abiertos.empty(); ++i, std::this_thread::sleep_for(100ms))
+    if (std::filesystem::exists(tmp_ / "abiertos.txt")) abiertos = leerArchivo(tmp_ / "abiertos.txt");
+  EXPECT_EQ(abiertos, url + "\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -383,6 +383,49 @@ DatosHorario escuela() {
   return d;
 }
 
+// A solution gone wrong gives tens of thousands of warnings: the index lists the first ones
+// of each kind, in order, says how many there are and where the rest are marked.
+TEST(Indice, LongWarningListsShowTheFirstRowsAndTheCount) {
+  DatosHorario d;
+  d.dias = {{1, {k0830}}};
+  const std::size_t n = kFilasPorLista + 7;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::string k = std::to_string(i);
+    const Colocacion::Ref profesor{"P" + k, "Profesor " + k}, mat{"MAT", "Matemáticas"};
+    d.colocaciones.push_back(colocacion(int(2 * i + 1), 1, k0830, {"G" + k + "a", "G"}, mat, profesor, {}));
+    d.colocaciones.push_back(colocacion(int(2 * i + 2), 1, k0830, {"G" + k + "b", "G"}, mat, profesor, {}));
+    d.cargasIncompletas.push_back({{"G" + k + "a", "G"}, mat, 1, 2});
+    d.descartadas.push_back({int(i + 1), "motivo " + k});
+  }
+  const std::string indice = paginasHorario(d).front().html;
+  const std::string dice = "Se muestran las primeras " + std::to_string(kFilasPorLista) + " de " +
+                           std::to_string(n) + ".";
+  struct Lista {
+    const char* titulo;
+    std::string ultimaMostrada, primeraOculta;
+  };
+  const std::string ultima = std::to_string(kFilasPorLista - 1), oculta = std::to_string(kFilasPorLista);
+  for (const Lista& l : {Lista{"Dobles colocaciones", "Profesor " + ultima + "<", "Profesor " + oculta + "<"},
+                         Lista{"Grupos con sesiones sin colocar", "#g-G" + ultima + "a\"", "#g-G" + oculta + "a\""},
+                         Lista{"Filas de SOLUC descartadas", "motivo " + ultima + "<", "motivo " + oculta + "<"}}) {
+    SCOPED_TRACE(l.titulo);
+    const std::size_t desde = indice.find(std::string(l.titulo) + " (" + std::to_string(n) + ")");
+    ASSERT_NE(desde, std::string::npos);
+    const std::size_t hasta = indice.find("</table>", desde);
+    const std::string tabla = indice.substr(desde, hasta - desde);
+    std::size_t filas = 0;
+    for (std::size_t p = tabla.find("<tr><td"); p != std::string::npos; p = tabla.find("<tr><td", p + 1)) ++filas;
+    EXPECT_EQ(filas, kFilasPorLista);
+    EXPECT_NE(tabla.find(l.ultimaMostrada), std::string::npos);
+    EXPECT_EQ(tabla.find(l.primeraOculta), std::string::npos);
+    EXPECT_EQ(indice.find("<p class=\"nota\">" + dice, hasta), hasta + std::string("</table>\n").size())
+        << "the count follows its table";
+  }
+  EXPECT_EQ(indice.find("Se muestran", indice.find("Colocaciones en sesiones que la rejilla no tiene")),
+            indice.find("Se muestran", indice.find("Filas de SOLUC descartadas")))
+      << "a list within the limit says nothing more";
+}
+
 TEST(Navegador, ReadsEveryPlacementBackFromItsCell) {
   if (!hayChromium()) GTEST_SKIP() << "chromium no está instalado (./test lo instala)";
   const DatosHorario d = escuela();

@@ -1,5 +1,7 @@
 #include "timetable_to_centre/bimportar.h"
 
+#include <exception>
+
 #include "base/plataforma.h"
 #include "base/sistema_archivos.h"
 #include "timetable_to_centre/exportacion_solucion.h"
@@ -34,7 +36,13 @@ ResultadoEjecucion BImportarClick(EstadoPrograma& estado, Interfaz& ui,
                                destino, paginas.empty() ? nullptr : &semana);
     if (!paginas.empty()) {
       semana.resumenInforme = informe.resumen();
-      horario = escribirPaginasHorario(paginas, semana, SistemaArchivos::real());
+      // The document is written by now: pages that cannot be written do not undo the run.
+      try {
+        horario = escribirPaginasHorario(paginas, semana, SistemaArchivos::real());
+      } catch (const std::exception& e) {
+        informe.avisar("horario_no_escrito", "Las páginas del horario no se han escrito en " +
+                                                 os::pathToUtf8(paginas) + ": " + e.what());
+      }
     }
   }
   return terminarCompletado(estado, ui, "importar", std::move(informe),

@@ -2,6 +2,8 @@
 
 #include "base/sistema_archivos.h"
 
+#include <algorithm>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -326,7 +328,7 @@ class Escritor {
              "a la vez puede ser un desdoble o una optativa: compruébelo.</p>\n"
              "<table class=\"lista\"><thead><tr><th>Quién</th><th>Día</th><th>Horas</th>"
              "<th>Colocaciones</th></tr></thead><tbody>\n";
-    for (const Conflicto& c : h.conflictos) {
+    for (const Conflicto& c : primeras(h.conflictos)) {
       *this << "<tr><td>" << tipoEnSingular(c.tipo) << " " << Enlace{c.tipo, c.titular}
             << "</td><td>" << nombreDelDia(c.dia).c_str() << "</td><td>" << Texto{c.inicio} << "–"
             << Texto{c.fin} << "</td><td>";
@@ -340,6 +342,7 @@ class Escritor {
       *this << "</td></tr>\n";
     }
     *this << "</tbody></table>\n";
+    resto(h.conflictos.size(), "Todas están marcadas con «⚠ conflicto» en los horarios.");
   }
 
   void cargas() {
@@ -348,7 +351,7 @@ class Escritor {
     if (d_.cargasIncompletas.empty()) return nada("Ninguno");
     *this << "<table class=\"lista\"><thead><tr><th>Grupo</th><th>Materia</th><th>Colocadas</th>"
              "<th>Pedidas</th><th>Faltan</th></tr></thead><tbody>\n";
-    for (const CargaIncompleta& c : d_.cargasIncompletas) {
+    for (const CargaIncompleta& c : primeras(d_.cargasIncompletas)) {
       *this << "<tr><td>";
       quizaEnlace(TipoRejilla::Grupo, c.grupo);
       *this << "</td><td>" << NombreYCodigo{c.materia} << "</td><td class=\"n\">" << c.colocadas
@@ -356,6 +359,8 @@ class Escritor {
             << c.pedidas - c.colocadas << "</td></tr>\n";
     }
     *this << "</tbody></table>\n";
+    resto(d_.cargasIncompletas.size(),
+          "Todos están, con lo que les falta, al pie de su horario («Sesiones sin colocar»).");
   }
 
   void fuera(const HorarioSemanal& h) {
@@ -365,7 +370,7 @@ class Escritor {
     *this << "<table class=\"lista\"><thead><tr><th>Fila de SOLUC</th><th>Día</th><th>Horas</th>"
              "<th>Materia</th><th>Grupo</th><th>Profesor/a</th><th>Aula</th></tr></thead>"
              "<tbody>\n";
-    for (std::size_t i : h.fueraDeRejilla) {
+    for (std::size_t i : primeras(h.fueraDeRejilla)) {
       const Colocacion& c = d_.colocaciones[i];
       *this << "<tr><td class=\"n\">" << long{c.filaSoluc} << "</td><td>"
             << nombreDelDia(c.dia).c_str() << "</td><td>" << Texto{c.inicio} << "–" << Texto{c.fin}
@@ -378,6 +383,7 @@ class Escritor {
       *this << "</td></tr>\n";
     }
     *this << "</tbody></table>\n";
+    resto(h.fueraDeRejilla.size(), "Todas están marcadas con «⚠ fuera de la rejilla» en los horarios.");
   }
 
   void descartadas() {
@@ -385,10 +391,23 @@ class Escritor {
     if (d_.descartadas.empty()) return nada("Ninguna");
     *this << "<table class=\"lista\"><thead><tr><th>Fila</th><th>Motivo</th></tr></thead>"
              "<tbody>\n";
-    for (const FilaDescartada& f : d_.descartadas)
+    for (const FilaDescartada& f : primeras(d_.descartadas))
       *this << "<tr><td class=\"n\">" << long{f.fila} << "</td><td>" << Texto{f.motivo}
             << "</td></tr>\n";
     *this << "</tbody></table>\n";
+    resto(d_.descartadas.size(), "Todas están en el informe de la conversión.");
+  }
+
+  // A list of tens of thousands of rows takes a browser minutes to lay out, and nobody reads
+  // it on the index: the first ones are shown, and where every one of them is marked.
+  template <typename Lista>
+  static std::span<const typename Lista::value_type> primeras(const Lista& lista) {
+    return {lista.data(), std::min(lista.size(), kFilasPorLista)};
+  }
+  void resto(std::size_t total, const char* dondeEstan) {
+    if (total <= kFilasPorLista) return;
+    *this << "<p class=\"nota\">Se muestran las primeras " << long(kFilasPorLista) << " de "
+          << long(total) << ". " << dondeEstan << "</p>\n";
   }
 
   const DatosHorario& d_;

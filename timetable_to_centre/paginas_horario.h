@@ -3,6 +3,7 @@
 // style is inline, no network) and print one grid per A4 landscape sheet, readable in black
 // and white.
 #pragma once
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -16,6 +17,9 @@ struct Pagina {
   std::string nombre;  // file name: index.html, grupos.html, profesores.html, aulas.html
   std::string html;    // UTF-8
 };
+
+// Rows each warning list of the index shows at most; the rest are marked in the grids.
+inline constexpr std::size_t kFilasPorLista = 1000;
 
 // The four pages, index first, from `horario` as construirHorario built it from `datos`.
 std::vector<Pagina> paginasHorario(const DatosHorario& datos, const HorarioSemanal& horario);

@@ -121,9 +121,15 @@ std::string_view Informe::guardar(std::string_view texto) {
 
 void Informe::anotar(std::string_view tipo, Redactor redactor,
                      std::span<const std::string_view> datos, int linea, int fila) {
-  const std::uint8_t clase = claseDe(tipo, kTipoDesconocido);
+  // Entries of one kind come in runs of thousands: the last kind is tried before the table.
+  const std::uint8_t clase = tipo == ultimoTipo_ ? ultimaClase_ : claseDe(tipo, kTipoDesconocido);
+  const TipoAviso& catalogo = tipoDeClase(clase);
   // A known kind's name is the catalogue's own; only an unknown one is kept here.
-  const std::string_view nombre = clase == kTipoDesconocido ? guardar(tipo) : tipoDeClase(clase).tipo;
+  const std::string_view nombre = clase == kTipoDesconocido ? guardar(tipo) : catalogo.tipo;
+  if (clase != kTipoDesconocido) {
+    ultimoTipo_ = catalogo.tipo;
+    ultimaClase_ = clase;
+  }
   // The views and the bytes they show in one piece of the store: views first, for alignment.
   std::size_t bytes = 0;
   for (std::string_view d : datos) bytes += d.size();
@@ -142,7 +148,7 @@ void Informe::anotar(std::string_view tipo, Redactor redactor,
   avisos_.push_back(
       {nombre, linea, fila, redactor, vistas, static_cast<std::uint32_t>(datos.size())});
   clases_.push_back(clase);
-  ++cuentas_[static_cast<std::size_t>(tipoDeClase(clase).nivel)];
+  ++cuentas_[static_cast<std::size_t>(catalogo.nivel)];
   textoAlDia_ = false;
 }
 

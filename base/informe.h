@@ -115,6 +115,8 @@ class Informe {
   // the text and the counts never look a kind up by its name again.
   static constexpr std::uint8_t kTipoDesconocido = 0xFF;
   std::vector<std::uint8_t> clases_;
+  std::string_view ultimoTipo_;  // the catalogue's name of the last known kind given
+  std::uint8_t ultimaClase_ = kTipoDesconocido;
   std::array<std::size_t, kNiveles> cuentas_{};
   std::vector<std::pair<std::string, long>> tablas_;
   std::vector<std::pair<std::string, std::string>> claves_;  // table, key

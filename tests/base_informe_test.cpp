@@ -149,9 +149,9 @@ TEST(Informe, UnaCopiaOUnTrasladoConservaLosTextos) {
   Informe asignada;
   asignada.avisar("texto_cortado", "se pierde al asignar");
   asignada = *original;
-  const Informe trasladada = std::move(*original);
+  auto trasladada = std::make_unique<Informe>(std::move(*original));
   original.reset();
-  for (const Informe* i : std::initializer_list<const Informe*>{&copia, &asignada, &trasladada}) {
+  const auto comprobar = [&](const Informe* i) {
     ASSERT_EQ(i->avisos().size(), 3u);
     EXPECT_EQ(i->avisos()[0].tipo, "codigo_cambiado");
     EXPECT_EQ(i->avisos()[0].mensaje(), "el código «MATAC» se guarda como «MAAC»");
@@ -166,13 +166,18 @@ TEST(Informe, UnaCopiaOUnTrasladoConservaLosTextos) {
     EXPECT_EQ(i->avisos()[2].mensaje(), recortado);
     EXPECT_EQ(i->avisos()[2].linea, 11);
     EXPECT_NE(i->textoCompleto().find("- " + recortado + "\n"), std::string::npos);
-  }
+  };
+  comprobar(trasladada.get());
+  // The original's store leaves with the report it was moved into: the copies still read.
+  trasladada.reset();
+  for (const Informe* i : std::initializer_list<const Informe*>{&copia, &asignada}) comprobar(i);
 }
 
 struct CasoDiferido {
   const char* nombre;
   std::string uno, dos, tres;
   int linea;
+  friend void PrintTo(const CasoDiferido& c, std::ostream* os) { *os << c.nombre; }
 };
 
 class Diferido : public testing::TestWithParam<CasoDiferido> {};
@@ -223,6 +228,7 @@ void redactarContando(std::string& out, const Aviso& a) {
 struct CasoAgrupado {
   std::size_t entradas;
   std::size_t escritasEnTexto;  // sentences texto() writes
+  friend void PrintTo(const CasoAgrupado& c, std::ostream* os) { *os << c.entradas; }
 };
 
 class Agrupado : public testing::TestWithParam<CasoAgrupado> {};

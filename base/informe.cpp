@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <unordered_map>
 
 namespace tov {
@@ -82,6 +83,17 @@ const TipoAviso& tipoDeAviso(std::string_view tipo) {
   return tipoDeClase(claseDe(tipo, 0xFF));
 }
 
+std::string Aviso::mensaje() const {
+  std::string out;
+  anadirMensaje(out);
+  return out;
+}
+
+void Aviso::anadirMensaje(std::string& out) const {
+  if (redactor) redactor(out, *this);
+  else if (numDatos > 0) out += datos[0];
+}
+
 Informe::Informe(const Informe& otro)
     : tablas_(otro.tablas_),
       claves_(otro.claves_),
@@ -91,7 +103,7 @@ Informe::Informe(const Informe& otro)
   avisos_.reserve(otro.avisos_.size());
   clases_.reserve(otro.clases_.size());
   const bool alDia = textoAlDia_;
-  for (const Aviso& a : otro.avisos_) anotar(a.tipo, a.mensaje, a.linea, a.fila);
+  for (const Aviso& a : otro.avisos_) anotar(a.tipo, a.redactor, a.argumentos(), a.linea, a.fila);
   textoAlDia_ = alDia;
 }
 
@@ -108,22 +120,50 @@ std::string_view Informe::guardar(std::string_view texto) {
   return {copia, texto.size()};
 }
 
-void Informe::anotar(std::string_view tipo, std::string_view mensaje, int linea, int fila) {
-  const std::uint8_t clase = claseDe(tipo, kTipoDesconocido);
+void Informe::anotar(std::string_view tipo, Redactor redactor,
+                     std::span<const std::string_view> datos, int linea, int fila) {
+  // Entries of one kind come in runs of thousands: the last kind is tried before the table.
+  const std::uint8_t clase = tipo == ultimoTipo_ ? ultimaClase_ : claseDe(tipo, kTipoDesconocido);
+  const TipoAviso& catalogo = tipoDeClase(clase);
   // A known kind's name is the catalogue's own; only an unknown one is kept here.
-  const std::string_view nombre = clase == kTipoDesconocido ? guardar(tipo) : tipoDeClase(clase).tipo;
-  avisos_.push_back({nombre, guardar(mensaje), linea, fila});
+  const std::string_view nombre = clase == kTipoDesconocido ? guardar(tipo) : catalogo.tipo;
+  if (clase != kTipoDesconocido) {
+    ultimoTipo_ = catalogo.tipo;
+    ultimaClase_ = clase;
+  }
+  // The views and the bytes they show in one piece of the store: views first, for alignment.
+  std::size_t bytes = 0;
+  for (std::string_view d : datos) bytes += d.size();
+  std::string_view* vistas = nullptr;
+  if (!datos.empty()) {
+    if (!textos_) textos_ = std::make_unique<std::pmr::monotonic_buffer_resource>();
+    vistas = static_cast<std::string_view*>(textos_->allocate(
+        datos.size() * sizeof(std::string_view) + bytes, alignof(std::string_view)));
+  }
+  char* texto = reinterpret_cast<char*>(vistas + datos.size());
+  for (std::size_t k = 0; k < datos.size(); ++k) {
+    if (!datos[k].empty()) std::memcpy(texto, datos[k].data(), datos[k].size());
+    new (vistas + k) std::string_view(texto, datos[k].size());
+    texto += datos[k].size();
+  }
+  avisos_.push_back(
+      {nombre, linea, fila, redactor, vistas, static_cast<std::uint32_t>(datos.size())});
   clases_.push_back(clase);
-  ++cuentas_[static_cast<std::size_t>(tipoDeClase(clase).nivel)];
+  ++cuentas_[static_cast<std::size_t>(catalogo.nivel)];
   textoAlDia_ = false;
 }
 
 void Informe::avisar(std::string_view tipo, std::string_view mensaje, int linea) {
-  anotar(tipo, mensaje, linea, 0);
+  anotar(tipo, nullptr, {&mensaje, 1}, linea, 0);
 }
 
 void Informe::avisarFila(std::string_view tipo, std::string_view mensaje, int fila) {
-  anotar(tipo, mensaje, 0, fila);
+  anotar(tipo, nullptr, {&mensaje, 1}, 0, fila);
+}
+
+void Informe::avisar(std::string_view tipo, Redactor redactor,
+                     std::initializer_list<std::string_view> argumentos, int linea) {
+  anotar(tipo, redactor, {argumentos.begin(), argumentos.size()}, linea, 0);
 }
 
 const std::string& Informe::claveTabla(const std::string& tabla) const {
@@ -194,7 +234,11 @@ std::string Informe::escribir(bool agrupar) const {
   for (const Grupo& g : grupos) {
     const std::size_t n = resumido(g) ? kEjemplos : g.entradas.size();
     largo += resumido(g) ? 160 : 0;
-    for (std::size_t k = 0; k < n; ++k) largo += avisos_[g.entradas[k]].mensaje.size() + 5;
+    for (std::size_t k = 0; k < n; ++k) {
+      const Aviso& a = avisos_[g.entradas[k]];
+      largo += 5 + (a.redactor ? 96 : 0);  // a written sentence is longer than its arguments
+      for (std::string_view d : a.argumentos()) largo += d.size();
+    }
   }
   std::string out;
   out.reserve(largo);
@@ -219,7 +263,7 @@ std::string Informe::escribir(bool agrupar) const {
       if (!resumido(g)) {
         for (std::uint32_t i : g.entradas) {
           out += "- ";
-          out += avisos_[i].mensaje;
+          avisos_[i].anadirMensaje(out);
           out += '\n';
         }
         continue;
@@ -231,7 +275,7 @@ std::string Informe::escribir(bool agrupar) const {
       out += "; los primeros:\n";
       for (std::size_t k = 0; k < kEjemplos; ++k) {
         out += "    ";
-        out += avisos_[g.entradas[k]].mensaje;
+        avisos_[g.entradas[k]].anadirMensaje(out);
         out += '\n';
       }
       out += "    (y ";

@@ -19,13 +19,34 @@ void porQueNoSeEscribe(std::string& mensaje, bool cabezaTomada, std::string_view
                        std::string_view candidato) {
   if (cabezaTomada && C.size() > kCabezaCodigo) {
     mensaje += "sus cuatro primeros caracteres ";
-    mensaje += entreComillas(primeros(C, kCabezaCodigo));
+    anadirEntreComillas(mensaje, primeros(C, kCabezaCodigo));
     mensaje += " ya son el código de otra fila";
   } else {
     mensaje += cabezaTomada ? "su código " : "su código corto ";
-    mensaje += entreComillas(cabezaTomada ? C : candidato);
+    anadirEntreComillas(mensaje, cabezaTomada ? C : candidato);
     mensaje += " ya es el código de otra fila";
   }
+}
+
+// The arguments of both notices below: the element's three PartesNombre, its code and the
+// short code it was to take (Windows-1252).
+constexpr std::size_t kArgCodigo = 3, kArgCandidato = 4, kArgCabeza = 5;
+
+// A sixth argument, not empty when the code's first four characters were taken.
+void redactarNoEscrita(std::string& out, const Aviso& aviso) {
+  const auto d = aviso.argumentos();
+  redactarNombre(out, d.first(3), aviso.linea);
+  out += " no se escribe en ASIGNOMT: ";
+  porQueNoSeEscribe(out, !d[kArgCabeza].empty(), d[kArgCodigo], d[kArgCandidato]);
+}
+
+void redactarCodigoCambiado(std::string& out, const Aviso& aviso) {
+  const auto d = aviso.argumentos();
+  redactarNombre(out, d.first(3), aviso.linea);
+  out += ": el código ";
+  anadirEntreComillas(out, d[kArgCodigo]);
+  out += " se guarda en ASIGNOMT como ";
+  anadirEntreComillas(out, d[kArgCandidato]);
 }
 
 // Writes the elements at `ruta` into the open ASIGNOMT under the catalogue rules.
@@ -57,11 +78,12 @@ void escribirCatalogo(Contexto& ctx, DbfTable& tabla, std::string_view ruta, boo
       candidato = std::string(primeros(C, kCabezaCodigo));
     }
     if (cabezaTomada || ctx.ListaCodigos.contiene(candidato)) {
-      std::string mensaje = nombrarElemento(e);
-      mensaje += " no se escribe en ASIGNOMT: ";
-      porQueNoSeEscribe(mensaje, cabezaTomada, C, candidato);
+      const PartesNombre p = partesNombre(e);
       ctx.informe.avisar(esTarea ? "actividad_no_escrita" : "materia_no_escrita",
-                         std::move(mensaje), e.line());
+                         redactarNoEscrita,
+                         {p.nombre, p.codigo, p.codificacion, C, candidato,
+                          cabezaTomada ? "sí" : ""},
+                         e.line());
       continue;
     }
     ctx.ListaCodigos.anadir(candidato);
@@ -74,11 +96,11 @@ void escribirCatalogo(Contexto& ctx, DbfTable& tabla, std::string_view ruta, boo
     escribirTexto(ctx, tabla, kTabla, ABREV_GESTION, e, C);
     tabla.post();
 
-    if (candidato != C)
-      ctx.informe.avisar("codigo_cambiado",
-                         nombrarElemento(e) + ": el código " + entreComillas(C) +
-                             " se guarda en ASIGNOMT como " + entreComillas(candidato),
-                         e.line());
+    if (candidato != C) {
+      const PartesNombre p = partesNombre(e);
+      ctx.informe.avisar("codigo_cambiado", redactarCodigoCambiado,
+                         {p.nombre, p.codigo, p.codificacion, C, candidato}, e.line());
+    }
   }
 }
 

@@ -2,7 +2,7 @@
 // hours turned into sessions of the lengths the session grid found.
 #include <charconv>
 #include <string>
-#include <tuple>
+#include <utility>
 #include <unordered_map>
 #include <vector>
 
@@ -100,6 +100,40 @@ struct CamposAsigt {
   DbfField CASIG, CGRUP, TURNO, NIVEL, CURSO, GRUPO, HORAS, SESIONES, CTAREA, ASIG_GESTION;
 };
 
+// "ASIGT fila 3: materia MATE1 del grupo 1ESOA (línea 40)": the row, the subject's and the
+// group's codes (Windows-1252) and the subject's line.
+void nombrarFila(std::string& out, std::string_view fila, std::string_view materia,
+                 std::string_view grupo, int linea) {
+  out += "ASIGT fila ";
+  out += fila;
+  out += ": materia ";
+  appendWindows1252AsUtf8(out, materia);
+  out += " del grupo ";
+  appendWindows1252AsUtf8(out, grupo);
+  out += " (línea ";
+  out += std::to_string(linea);
+  out += ")";
+}
+
+// The arguments: the row in digits, the subject's code and the group's code; each code
+// longer than its field is named cut.
+void redactarCodigoRecortado(std::string& out, const Aviso& aviso) {
+  const auto d = aviso.argumentos();
+  const std::string_view materia = d[1], grupo = d[2];
+  nombrarFila(out, d[0], materia, grupo, aviso.linea);
+  out += ": el código se guarda recortado a cuatro caracteres en ";
+  bool primero = true;
+  for (auto [campo, codigo] : {std::pair{"CASIG", materia}, std::pair{"CGRUP", grupo}}) {
+    if (codigo.size() <= kAnchoCodigo) continue;
+    if (!primero) out += " y ";
+    primero = false;
+    out += campo;
+    out += " '";
+    appendWindows1252AsUtf8(out, codigo.substr(0, kAnchoCodigo));
+    out += "'";
+  }
+}
+
 void escribirFila(Contexto& ctx, DbfTable& tabla, const CamposAsigt& c, long fila,
                   const Grupo& g, const MateriaGrupo& m) {
   const float carga = m.carga.sesiones;
@@ -116,46 +150,20 @@ void escribirFila(Contexto& ctx, DbfTable& tabla, const CamposAsigt& c, long fil
   tabla.setText(c.ASIG_GESTION, g.codigo);
   tabla.post();
 
-  // Named only for a notice, built in the notice's own text.
-  const auto quien = [&] {
-    std::string texto = "ASIGT fila ";
-    texto.reserve(160);
-    texto += std::to_string(fila);
-    texto += ": materia ";
-    appendWindows1252AsUtf8(texto, m.codigo);
-    texto += " del grupo ";
-    appendWindows1252AsUtf8(texto, g.codigo);
-    texto += " (línea ";
-    texto += std::to_string(m.nodo.line());
-    texto += ")";
-    return texto;
-  };
-  if (m.carga.redondeada)
-    ctx.informe.avisar("carga_redondeada",
-                       quien() + ": " + motivoRedondeo(ctx) +
-                           "; se escriben las horas redondeadas hacia arriba (" + entero(carga) +
-                           ")",
-                       m.nodo.line());
+  char cifras[24];
+  const std::string_view numero(cifras, std::to_chars(cifras, cifras + sizeof cifras, fila).ptr);
+  if (m.carga.redondeada) {
+    std::string mensaje;
+    nombrarFila(mensaje, numero, m.codigo, g.codigo, m.nodo.line());
+    mensaje += ": " + motivoRedondeo(ctx) + "; se escriben las horas redondeadas hacia arriba (" +
+               entero(carga) + ")";
+    ctx.informe.avisar("carga_redondeada", mensaje, m.nodo.line());
+  }
   // These fields keep the school's own codes, not the short ones; a cut code is what the
   // host will have to match by hand.
-  const bool casigCortado = m.codigo.size() > kAnchoCodigo;
-  const bool cgrupCortado = g.codigo.size() > kAnchoCodigo;
-  if (casigCortado || cgrupCortado) {
-    std::string mensaje = quien();
-    mensaje += ": el código se guarda recortado a cuatro caracteres en ";
-    bool primero = true;
-    for (auto [campo, codigo, cortado] : {std::tuple{"CASIG", &m.codigo, casigCortado},
-                                          std::tuple{"CGRUP", &g.codigo, cgrupCortado}}) {
-      if (!cortado) continue;
-      if (!primero) mensaje += " y ";
-      primero = false;
-      mensaje += campo;
-      mensaje += " '";
-      appendWindows1252AsUtf8(mensaje, std::string_view(*codigo).substr(0, kAnchoCodigo));
-      mensaje += "'";
-    }
-    ctx.informe.avisar("codigo_recortado", std::move(mensaje), m.nodo.line());
-  }
+  if (m.codigo.size() > kAnchoCodigo || g.codigo.size() > kAnchoCodigo)
+    ctx.informe.avisar("codigo_recortado", redactarCodigoRecortado, {numero, m.codigo, g.codigo},
+                       m.nodo.line());
 }
 
 }  // namespace

@@ -209,9 +209,12 @@ void escribirJson(std::ostream& out, const std::string& resultado, const Opcione
     }
     out << "},\"avisos\":[";
     primera = true;
+    std::string frase;  // one buffer for every entry's sentence
     for (const auto& a : informe.avisos()) {
+      frase.clear();
+      a.anadirMensaje(frase);
       out << (primera ? "" : ",") << "{\"nivel\":" << json::cadena(claveNivel(a.nivel()))
-          << ",\"tipo\":" << json::cadena(a.tipo) << ",\"mensaje\":" << json::cadena(a.mensaje);
+          << ",\"tipo\":" << json::cadena(a.tipo) << ",\"mensaje\":" << json::cadena(frase);
       if (a.linea > 0) out << ",\"linea\":" << a.linea;
       if (a.fila > 0) out << ",\"fila\":" << a.fila;
       out << "}";

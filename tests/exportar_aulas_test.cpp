@@ -103,7 +103,7 @@ TEST(Aulas, ReportNamesDerivedAndChangedCodes) {
   std::vector<std::string> mensajes;
   for (const Aviso& a : e.informe.avisos()) {
     EXPECT_EQ(a.tipo, "codigo_cambiado");
-    mensajes.emplace_back(a.mensaje);
+    mensajes.emplace_back(a.mensaje());
   }
   ASSERT_EQ(mensajes.size(), 2u) << e.informe.texto();
   EXPECT_NE(mensajes[0].find("Aula sin código (línea 3): no tiene código y se guarda en AULAT "

@@ -101,7 +101,7 @@ TEST_P(Grupos, WritesTheRowsOfTheRules) {
   EXPECT_EQ(generarGrupos(e), c.filas);
   std::vector<std::string> avisos;
   for (const Aviso& a : e.informe.avisos())
-    if (a.tipo == "tutor_desconocido") avisos.emplace_back(a.mensaje);
+    if (a.tipo == "tutor_desconocido") avisos.emplace_back(a.mensaje());
   ASSERT_EQ(avisos.size(), c.avisos.size()) << e.informe.texto();
   for (std::size_t i = 0; i < avisos.size(); ++i)
     EXPECT_NE(avisos[i].find(c.avisos[i]), std::string::npos) << avisos[i];
@@ -174,8 +174,8 @@ TEST(Grupos, ReportNamesEveryChangedCode) {
   generarGrupos(e);
   std::vector<std::string> mensajes;
   for (const Aviso& a : e.informe.avisos())
-    if (a.tipo == "codigo_cambiado" && a.mensaje.rfind("Grupo", 0) == 0)
-      mensajes.emplace_back(a.mensaje);
+    if (a.tipo == "codigo_cambiado" && a.mensaje().rfind("Grupo", 0) == 0)
+      mensajes.emplace_back(a.mensaje());
   ASSERT_EQ(mensajes.size(), 3u) << e.informe.texto();
   EXPECT_NE(mensajes[0].find("«1ESOA» se guarda en GRUPOST como «1EOA»"), std::string::npos);
   EXPECT_NE(mensajes[1].find("«1EXOA» se guarda en GRUPOST como «1EX1»"), std::string::npos);

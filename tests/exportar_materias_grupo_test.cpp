@@ -213,18 +213,25 @@ TEST(CargaInforme, NamesRoundedLoadsBlankCodesAndCutCodes) {
   EXPECT_EQ(avisos[0].linea, 7);
   EXPECT_EQ(avisos[1].tipo, "carga_redondeada");  // 150 minutes: not 55s, 60s or 45s
   EXPECT_EQ(avisos[1].linea, 6);
-  EXPECT_NE(avisos[1].mensaje.find("ASIGT fila 1"), std::string::npos) << avisos[1].mensaje;
-  EXPECT_NE(avisos[1].mensaje.find("55, 60, 45"), std::string::npos) << avisos[1].mensaje;
-  EXPECT_NE(avisos[1].mensaje.find("(3)"), std::string::npos) << avisos[1].mensaje;
+  EXPECT_NE(avisos[1].mensaje().find("ASIGT fila 1"), std::string::npos) << avisos[1].mensaje();
+  EXPECT_NE(avisos[1].mensaje().find("55, 60, 45"), std::string::npos) << avisos[1].mensaje();
+  EXPECT_NE(avisos[1].mensaje().find("(3)"), std::string::npos) << avisos[1].mensaje();
   EXPECT_EQ(avisos[2].tipo, "codigo_recortado");
   EXPECT_EQ(avisos[2].linea, 12);
-  EXPECT_NE(avisos[2].mensaje.find("ASIGT fila 2"), std::string::npos) << avisos[2].mensaje;
-  EXPECT_NE(avisos[2].mensaje.find("CASIG 'MATE'"), std::string::npos) << avisos[2].mensaje;
-  EXPECT_NE(avisos[2].mensaje.find("CGRUP '1ESO'"), std::string::npos) << avisos[2].mensaje;
+  EXPECT_NE(avisos[2].mensaje().find("ASIGT fila 2"), std::string::npos) << avisos[2].mensaje();
+  EXPECT_NE(avisos[2].mensaje().find("CASIG 'MATE'"), std::string::npos) << avisos[2].mensaje();
+  EXPECT_NE(avisos[2].mensaje().find("CGRUP '1ESO'"), std::string::npos) << avisos[2].mensaje();
   EXPECT_EQ(avisos[3].tipo, "codigo_recortado");
   EXPECT_EQ(avisos[3].linea, 13);
-  EXPECT_NE(avisos[3].mensaje.find("ASIGT fila 3"), std::string::npos) << avisos[3].mensaje;
-  EXPECT_EQ(avisos[3].mensaje.find("CASIG"), std::string::npos) << avisos[3].mensaje;
+  EXPECT_NE(avisos[3].mensaje().find("ASIGT fila 3"), std::string::npos) << avisos[3].mensaje();
+  EXPECT_EQ(avisos[3].mensaje().find("CASIG"), std::string::npos) << avisos[3].mensaje();
+  // Whole, as the report writes them when it is shown.
+  EXPECT_EQ(avisos[2].mensaje(),
+            "ASIGT fila 2: materia MATEMAT del grupo 1ESOA (línea 12): el código se guarda "
+            "recortado a cuatro caracteres en CASIG 'MATE' y CGRUP '1ESO'");
+  EXPECT_EQ(avisos[3].mensaje(),
+            "ASIGT fila 3: materia FIS del grupo 1ESOA (línea 13): el código se guarda recortado "
+            "a cuatro caracteres en CGRUP '1ESO'");
 }
 
 TEST(CargaTablas, SubjectAndGroupTablesAreHeldForExclusiveUse) {

@@ -137,7 +137,7 @@ TEST(Catalogo, ReportNamesWhyAnElementIsNotWritten) {
   std::vector<int> lineas;
   for (const Aviso& a : e.informe.avisos())
     if (a.tipo == "materia_no_escrita") {
-      noEscritas.emplace_back(a.mensaje);
+      noEscritas.emplace_back(a.mensaje());
       lineas.push_back(a.linea);
     }
   ASSERT_EQ(noEscritas.size(), 3u) << e.informe.texto();
@@ -160,9 +160,9 @@ TEST(Catalogo, ReportsCutNamesAndChangedCodes) {
   for (const Aviso& a : e.informe.avisos()) tipos.push_back(std::string(a.tipo) + "@" + std::to_string(a.linea));
   EXPECT_EQ(tipos, (std::vector<std::string>{"codigo_cambiado@4", "texto_cortado@5",
                                              "codigo_cambiado@5"}));
-  EXPECT_NE(e.informe.avisos()[0].mensaje.find("«LENGUA» se guarda en ASIGNOMT como «LEUA»"),
+  EXPECT_NE(e.informe.avisos()[0].mensaje().find("«LENGUA» se guarda en ASIGNOMT como «LEUA»"),
             std::string::npos)
-      << e.informe.avisos()[0].mensaje;
+      << e.informe.avisos()[0].mensaje();
 }
 
 TEST(Catalogo, CharacterOutsideWindows1252BecomesAQuestionMarkAndIsReported) {
@@ -170,6 +170,79 @@ TEST(Catalogo, CharacterOutsideWindows1252BecomesAQuestionMarkAndIsReported) {
   EXPECT_EQ(generarCatalogo(e), (std::vector<Fila>{{"PI", "Número ?", "Número ?", "F", "PI"}}));
   EXPECT_EQ(avisosDe(e.informe, "caracter_sustituido"), 1) << e.informe.texto();
 }
+
+struct Frase {
+  const char* nombre;
+  const char* cuerpo;  // on one line: the document's line 3
+  const char* tipo;
+  std::string frase;  // the first entry of that kind, whole
+  friend void PrintTo(const Frase& c, std::ostream* os) { *os << c.nombre; }
+};
+
+class FraseDelInforme : public testing::TestWithParam<Frase> {};
+
+// The report's sentences word for word, as the user reads them: they are written only when
+// the report is shown, from what the entry kept.
+TEST_P(FraseDelInforme, SeLeeEntera) {
+  const Frase& c = GetParam();
+  EntornoGenerador e(c.cuerpo);
+  generarCatalogo(e);
+  const auto& avisos = e.informe.avisos();
+  const auto a = std::find_if(avisos.begin(), avisos.end(),
+                              [&](const Aviso& x) { return x.tipo == c.tipo; });
+  ASSERT_NE(a, avisos.end()) << e.informe.textoCompleto();
+  EXPECT_EQ(a->mensaje(), c.frase);
+  EXPECT_EQ(a->linea, 3);
+  EXPECT_NE(e.informe.textoCompleto().find("- " + c.frase + "\n"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casos, FraseDelInforme,
+    testing::Values(
+        Frase{"CodigoCambiado", R"(<Materias><Materia Codigo="LENGUA" Denominacion="Lengua"/></Materias>)",
+              "codigo_cambiado",
+              "Materia LENGUA (línea 3): el código «LENGUA» se guarda en ASIGNOMT como «LEUA»"},
+        Frase{"CodigoConAcentos",
+              R"(<Materias><Materia Codigo="ÑOÑO1" Denominacion="Ñu"/></Materias>)",
+              "codigo_cambiado",
+              "Materia ÑOÑO1 (línea 3): el código «ÑOÑO1» se guarda en ASIGNOMT como «ÑOO1»"},
+        // The name keeps the document's own character; the codes are what the table got.
+        Frase{"CodigoFueraDeWindows1252",
+              R"(<Materias><Materia Codigo="Ω1234" Denominacion="Omega"/></Materias>)",
+              "codigo_cambiado",
+              "Materia Ω1234 (línea 3): el código «?1234» se guarda en ASIGNOMT como «?134»"},
+        Frase{"CabezaTomada",
+              R"(<Materias><Materia Codigo="MATE" Denominacion="Matemáticas"/><Materia Codigo="MATE2" Denominacion="Otra"/></Materias>)",
+              "materia_no_escrita",
+              "Materia MATE2 (línea 3) no se escribe en ASIGNOMT: sus cuatro primeros caracteres "
+              "«MATE» ya son el código de otra fila"},
+        Frase{"MismoCodigo",
+              R"(<Materias><Materia Codigo="MATE" Denominacion="Matemáticas"/><Materia Codigo="MATE" Denominacion="Otra"/></Materias>)",
+              "materia_no_escrita",
+              "Materia MATE (línea 3) no se escribe en ASIGNOMT: su código «MATE» ya es el código "
+              "de otra fila"},
+        Frase{"CodigoCorto",
+              R"(<Materias><Materia Codigo="MAXE" Denominacion="Más"/><Materia Codigo="MAXXXE" Denominacion="Menos"/></Materias>)",
+              "materia_no_escrita",
+              "Materia MAXXXE (línea 3) no se escribe en ASIGNOMT: su código corto «MAXE» ya es el "
+              "código de otra fila"},
+        Frase{"SinCodigo",
+              R"(<Materias><Materia Denominacion="Una"/><Materia Denominacion="Otra"/></Materias>)",
+              "materia_no_escrita",
+              "Materia sin código (línea 3) no se escribe en ASIGNOMT: su código «» ya es el código "
+              "de otra fila"},
+        Frase{"NombreCortado",
+              R"(<Materias><Materia Codigo="MACS1" Denominacion="Matemáticas Aplicadas a las Ciencias Sociales I"/></Materias>)",
+              "texto_cortado",
+              "Materia MACS1 (línea 3): NOMBRE de ASIGNOMT guarda solo 40 caracteres: "
+              "«Matemáticas Aplicadas a las Ciencias Sociales I» queda "
+              "«Matemáticas Aplicadas a las Ciencias Soc»"},
+        Frase{"CodigoCortadoEnSuCampo",
+              R"(<Materias><Materia Codigo="PROYECTOÁÉ12" Denominacion="P"/></Materias>)",
+              "texto_cortado",
+              "Materia PROYECTOÁÉ12 (línea 3): ABREV_GESTION de ASIGNOMT guarda solo 10 "
+              "caracteres: «PROYECTOÁÉ12» queda «PROYECTOÁÉ»"}),
+    [](const auto& info) { return std::string(info.param.nombre); });
 
 // A new run empties the lists first; the table comes out the same.
 TEST(Catalogo, TwoRunsGiveTheSameTable) {

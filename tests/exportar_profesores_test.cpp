@@ -140,7 +140,7 @@ TEST(Profesores, ReportNamesEveryChangedCode) {
   GenerarProfesores(e.ctx);
   std::vector<std::string> mensajes;
   for (const Aviso& a : e.informe.avisos())
-    if (a.tipo == "codigo_cambiado") mensajes.emplace_back(a.mensaje);
+    if (a.tipo == "codigo_cambiado") mensajes.emplace_back(a.mensaje());
   ASSERT_EQ(mensajes.size(), 3u) << e.informe.texto();
   EXPECT_NE(mensajes[0].find("«ANA» se guarda en PROFT como «ANA1»"), std::string::npos)
       << mensajes[0];

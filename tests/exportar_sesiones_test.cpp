@@ -279,13 +279,13 @@ TEST(RejillaInforme, NamesPassedOverSessionsAndShortLengthsWithTheirLines) {
   EXPECT_EQ(avisos[0].linea, 4);
   EXPECT_EQ(avisos[1].tipo, "sesion_omitida");
   EXPECT_EQ(avisos[1].linea, 5);
-  EXPECT_NE(avisos[1].mensaje.find("'lunes'"), std::string::npos) << avisos[1].mensaje;
+  EXPECT_NE(avisos[1].mensaje().find("'lunes'"), std::string::npos) << avisos[1].mensaje();
   EXPECT_EQ(avisos[2].tipo, "duracion_no_positiva");
   EXPECT_EQ(avisos[2].linea, 6);
-  EXPECT_NE(avisos[2].mensaje.find("0 minutos"), std::string::npos) << avisos[2].mensaje;
+  EXPECT_NE(avisos[2].mensaje().find("0 minutos"), std::string::npos) << avisos[2].mensaje();
   EXPECT_EQ(avisos[3].tipo, "duracion_no_positiva");
   EXPECT_EQ(avisos[3].linea, 7);
-  EXPECT_NE(avisos[3].mensaje.find("-30 minutos"), std::string::npos) << avisos[3].mensaje;
+  EXPECT_NE(avisos[3].mensaje().find("-30 minutos"), std::string::npos) << avisos[3].mensaje();
 }
 
 struct HoraMala {

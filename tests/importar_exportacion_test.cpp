@@ -191,8 +191,8 @@ TEST(Exportacion, ReportNamesDroppedRowsAndEmptyCodes) {
     SCOPED_TRACE(std::string(e.tipo) + " " + std::to_string(e.fila));
     const Aviso* a = aviso(informe, e.tipo, e.fila);
     ASSERT_NE(a, nullptr) << informe.texto();
-    EXPECT_NE(a->mensaje.find(e.texto), std::string::npos) << a->mensaje;
-    EXPECT_NE(a->mensaje.find("Fila " + std::to_string(e.fila) + " de SOLUC"), std::string::npos);
+    EXPECT_NE(a->mensaje().find(e.texto), std::string::npos) << a->mensaje();
+    EXPECT_NE(a->mensaje().find("Fila " + std::to_string(e.fila) + " de SOLUC"), std::string::npos);
   }
   // A dropped row says nothing about its teacher or room.
   EXPECT_EQ(aviso(informe, "profesor_vacio", 6), nullptr);
@@ -217,7 +217,7 @@ TEST(Exportacion, ComparesPlacedLessonsWithAsigt) {
   Informe informe = exportar(m);
   std::vector<std::string> asigt;
   for (const auto& a : informe.avisos())
-    if (a.tipo != "profesor_vacio" && a.tipo != "aula_vacia") asigt.push_back(std::string(a.tipo) + ": " + std::string(a.mensaje));
+    if (a.tipo != "profesor_vacio" && a.tipo != "aula_vacia") asigt.push_back(std::string(a.tipo) + ": " + std::string(a.mensaje()));
   ASSERT_EQ(asigt.size(), 3u) << informe.texto();
   EXPECT_EQ(asigt[0],
             "asigt_distinta: Sesiones colocadas distintas de las de ASIGT (turno M, nivel ESO, "

@@ -102,7 +102,7 @@ TEST(Extremo, TheTestSchoolThereAndBack) {
 
   Informe informe =
       exportarSolucion(xml, trabajo, SistemaArchivos::real(), rutaResultado(xml));
-  for (const auto& a : informe.avisos()) ADD_FAILURE() << a.tipo << ": " << a.mensaje;
+  for (const auto& a : informe.avisos()) ADD_FAILURE() << a.tipo << ": " << a.mensaje();
 
   const std::string entrada = leerArchivo(xml);
   std::string salida = leerArchivo(tmp / "ResultadoOrvantcentro.xml");

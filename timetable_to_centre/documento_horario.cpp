@@ -16,7 +16,7 @@ namespace tov {
 namespace {
 
 // Each actividad on a line of its own inside horario.
-constexpr const char* kSangriaActividad = "\n    ";
+constexpr std::string_view kSangriaActividad = "\n    ";
 
 // Each Windows-1252 byte as libxml2's serialiser writes it in an attribute value, in UTF-8
 // before the output encoding: the markup characters as entities, the line breaks and the tab
@@ -33,22 +33,29 @@ class EscapeAtributo {
     tabla_['\n'] = "&#10;";
     tabla_['\r'] = "&#13;";
     tabla_['\t'] = "&#9;";
+    for (int b = 0x20; b < 0x80; ++b) tal_cual_[b] = b != '&' && b != '<' && b != '>' && b != '"';
   }
 
   void anadir(std::string& destino, std::string_view valor1252) const {
-    for (char c : valor1252) {
-      const unsigned char b = static_cast<unsigned char>(c);
+    // Runs of bytes written as they are go in with one append: codes and times are nearly
+    // all such bytes, and a million lines of them are appended on a big school.
+    const char* p = valor1252.data();
+    const char* const fin = p + valor1252.size();
+    while (p != fin) {
+      const char* tramo = p;
+      while (p != fin && tal_cual_[static_cast<unsigned char>(*p)]) ++p;
+      destino.append(tramo, p);
+      if (p == fin) return;
+      const unsigned char b = static_cast<unsigned char>(*p++);
       // The value is handed to libxml2 as a C string: it ends at a NUL byte.
       if (b == 0) return;
-      if (b < 0x80 && b != '&' && b != '<' && b != '>' && b != '"' && b >= 0x20)
-        destino += c;
-      else
-        destino += tabla_[b];
+      destino += tabla_[b];
     }
   }
 
  private:
   std::array<std::string, 256> tabla_;
+  std::array<bool, 256> tal_cual_{};  // printable ASCII but the markup characters
 };
 
 const EscapeAtributo& escapeAtributo() {
@@ -113,9 +120,10 @@ void DocumentoHorario::reservar(std::size_t actividades) {
 
 void DocumentoHorario::agregarActividad(const Actividad& a) {
   const EscapeAtributo& escape = escapeAtributo();
+  using namespace std::string_view_literals;
   lineas_ += kSangriaActividad;
-  lineas_ += "<actividad";
-  for (const auto& [nombre, valor] : {std::pair<const char*, const std::string*>{" tipo=\"", &a.tipo},
+  lineas_ += "<actividad"sv;
+  for (const auto& [nombre, valor] : {std::pair<std::string_view, const std::string*>{" tipo=\"", &a.tipo},
                                       {" codigoProfesor=\"", &a.codigoProfesor},
                                       {" codigoGrupo=\"", &a.codigoGrupo},
                                       {" codigoMateria=\"", &a.codigoMateria},
@@ -127,7 +135,7 @@ void DocumentoHorario::agregarActividad(const Actividad& a) {
     escape.anadir(lineas_, *valor);
     lineas_ += '"';
   }
-  lineas_ += "/>";
+  lineas_ += "/>"sv;
   ++actividades_;
 }
 

@@ -1,5 +1,6 @@
 #include "timetable_to_centre/comprobacion_asigt.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "base/errores.h"
@@ -67,13 +68,24 @@ ComprobacionAsigt::Par& ComprobacionAsigt::par(std::string_view turno, std::stri
   return pares_[it->second];
 }
 
-void ComprobacionAsigt::colocar(const DbfTable& grupo, std::string_view abrevGestion,
-                                int filaSoluc) {
+void ComprobacionAsigt::colocar(const DbfTable& grupo, std::size_t registroMateria,
+                                std::string_view abrevGestion, int filaSoluc) {
   if (!fallo_.empty()) return;
   try {
-    Par& p = par(grupo.textView(grupo_.TURNO, partes_[0]), grupo.textView(grupo_.NIVEL, partes_[1]),
-                 grupo.textView(grupo_.CURSO, partes_[2]), grupo.textView(grupo_.GRUPO, partes_[3]),
-                 cortado(abrevGestion, kAnchoCasig));
+    const std::size_t registroGrupo = grupo.recordNumber();
+    if (porRegistros_.size() <= registroGrupo) porRegistros_.resize(registroGrupo + 1);
+    auto& conocidos = porRegistros_[registroGrupo];
+    auto conocido = std::find_if(conocidos.begin(), conocidos.end(),
+                                 [&](const auto& c) { return c.first == registroMateria; });
+    if (conocido == conocidos.end()) {
+      const Par& encontrado =
+          par(grupo.textView(grupo_.TURNO, partes_[0]), grupo.textView(grupo_.NIVEL, partes_[1]),
+              grupo.textView(grupo_.CURSO, partes_[2]), grupo.textView(grupo_.GRUPO, partes_[3]),
+              cortado(abrevGestion, kAnchoCasig));
+      conocido = conocidos.insert(conocidos.end(),
+                                  {registroMateria, static_cast<std::size_t>(&encontrado - pares_.data())});
+    }
+    Par& p = pares_[conocido->second];
     if (p.colocadas++ == 0) {
       p.primeraFilaSoluc = filaSoluc;
       p.grupo = grupo.text(ABREV_);

@@ -3,9 +3,11 @@
 // TURNO, NIVEL, CURSO and GRUPO (which ASIGT repeats from GRUPOST) and the subject's
 // school code cut to four characters (which is what ASIGT's CASIG holds).
 #pragma once
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "base/informe.h"
@@ -20,8 +22,10 @@ class ComprobacionAsigt {
   ComprobacionAsigt(const DbfTable& grupost, const DbfTable& asigt);
 
   // One written lesson: `grupo` stands on its GRUPOST row; `abrevGestion` is the subject's
-  // ABREV_GESTION from ASIGNOMT; `filaSoluc` its row in SOLUC.
-  void colocar(const DbfTable& grupo, std::string_view abrevGestion, int filaSoluc);
+  // ABREV_GESTION from ASIGNOMT, read from its record `registroMateria`; `filaSoluc` its row
+  // in SOLUC.
+  void colocar(const DbfTable& grupo, std::size_t registroMateria, std::string_view abrevGestion,
+               int filaSoluc);
 
   // Walks ASIGT and adds a notice for every group and subject whose placed lessons differ
   // from the rounded-up HORAS, and for every one found on one side only. A table that
@@ -60,6 +64,10 @@ class ComprobacionAsigt {
 
   std::vector<Par> pares_;  // first-seen order, so the report reads in table order
   std::unordered_map<std::string, std::size_t> indice_;
+  // By GRUPOST record, the pairs its lessons found, by ASIGNOMT record. The tables do not
+  // change during a run, so the same two records always make the same key; a group has a
+  // few subjects, each placed several times, and a short scan beats building the key again.
+  std::vector<std::vector<std::pair<std::size_t, std::size_t>>> porRegistros_;
   std::string clave_;  // the key being looked up, kept to reuse its buffer
   std::string partes_[5];  // where key parts that are not character fields are viewed
   std::string fallo_;  // why the check could not be made, when it could not

@@ -199,7 +199,8 @@ class Exportacion {
     doc_.agregarActividad(a);
     if (horario_) anotar(a, dia);
     for (Vacio& v : vacios) informe_.avisarFila(std::move(v.tipo), std::move(v.mensaje), v.fila);
-    if (clase_) comprobacion_.colocar(t_.GRUPOST, t_.ASIGNOMT.text(c_.materiaABREV_GESTION), fila_);
+    if (clase_)
+      comprobacion_.colocar(t_.GRUPOST, t_.ASIGNOMT.recordNumber(), a.codigoMateria, fila_);
     return true;
   }
 

@@ -7,16 +7,16 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
+
+#include "base/conjunto_textos.h"
 
 namespace tov {
 
-// Hash that lets a set of std::string be asked with a string_view without a copy.
+// Hash that lets a map keyed by std::string be asked with a string_view without a copy.
 struct HashTexto {
   using is_transparent = void;
   std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
 };
-using ConjuntoTextos = std::unordered_set<std::string, HashTexto, std::equal_to<>>;
 
 // Where the last suffix search of each prefix stopped. Lists only ever grow, so every
 // number below that point is still taken and the next search may start there.
@@ -25,12 +25,12 @@ using ReanudarBusqueda = std::unordered_map<std::string, std::uint64_t, HashText
 // ListaCodigos and ListaNombres: whole Windows-1252 texts, letter case significant.
 class ListaCatalogo {
  public:
-  bool contiene(std::string_view texto) const { return textos_.find(texto) != textos_.end(); }
-  void anadir(std::string texto) { textos_.insert(std::move(texto)); }
+  bool contiene(std::string_view texto) const { return textos_.contiene(texto); }
+  void anadir(std::string_view texto) { textos_.insertar(texto); }
   // Room for `n` more texts: a builder that knows how many it may add grows the table once.
-  void reservar(std::size_t n) { textos_.reserve(textos_.size() + n); }
+  void reservar(std::size_t n) { textos_.reservar(n); }
   void vaciar() {
-    textos_.clear();
+    textos_.vaciar();
     reanudar_.clear();
   }
   std::size_t size() const { return textos_.size(); }

@@ -38,11 +38,11 @@ std::string buscarDesde(std::string_view prefijo, std::string_view clave,
 }  // namespace
 
 bool CodigosUsados::contiene(std::string_view codigo) const {
-  return plegados_.find(foldCase(codigo)) != plegados_.end();
+  return plegados_.contiene(foldCase(codigo));
 }
 
 void CodigosUsados::anadir(std::string_view codigo) {
-  plegados_.insert(foldCase(codigo));
+  plegados_.insertar(foldCase(codigo));
   ++anadidos_;
 }
 
@@ -55,7 +55,7 @@ std::string BuscarCodigoLibre(std::string_view prefijo, const CodigosUsados& lis
   // Digits fold to themselves, so a candidate's fold is the folded prefix plus the number.
   const std::string plegado = foldCase(prefijo);
   return buscarDesde(prefijo, plegado, lista.reanudar_, [&](const std::string& c) {
-    return lista.plegados_.find(c) != lista.plegados_.end();
+    return lista.plegados_.contiene(c);
   });
 }
 

@@ -227,7 +227,31 @@ TEST_P(Incrustacion, hijaDelAnfitrionEnSuOrigenConUnaMitad) {
 
 // The live window, standalone, under the same Xvfb: a run of the sample school and the
 // "Proceso finalizado" box as it shows, its texts read back from its widgets.
-class VentanaViva : public Incrustacion {};
+class VentanaViva : public Incrustacion {
+ protected:
+  // Runs `programa` on the screen with scripted answers, the Wine prefix and state folder
+  // under tmp_, plus `mas` in its environment; returns what it wrote on stderr once it ended
+  // with status 0.
+  std::string ejecutar(const std::filesystem::path& programa, const std::string& mensajes,
+                       const std::filesystem::path& xml, const std::string& pulsar,
+                       std::map<std::string, std::string> mas = {}) {
+    std::map<std::string, std::string> entorno = {
+        {"DISPLAY", pantalla_},
+        {"QT_QPA_PLATFORM", "xcb"},
+        {"TOV_PRUEBA_MENSAJES", mensajes},
+        {"TOV_PRUEBA_DIALOGO", xml.string()},
+        {"TOV_PRUEBA_PULSAR", pulsar},
+        {"WINEPREFIX", (tmp_ / "wine").string()},
+        {"XDG_STATE_HOME", (tmp_ / "estado").string()}};
+    entorno.merge(mas);
+    Proceso conversor(programa, {}, entorno, tmp_ / "conversor.txt");
+    const auto salida = conversor.esperar(60s);
+    const std::string texto = leerArchivo(tmp_ / "conversor.txt");
+    EXPECT_TRUE(salida.has_value()) << texto;
+    if (salida) EXPECT_EQ(*salida, 0) << texto;
+    return texto;
+  }
+};
 
 TEST_F(VentanaViva, elResumenDiceQueSeEscribioDondeCuantoYDondeEstaElInforme) {
   const auto programa = tmp_ / "transorvant";
@@ -237,19 +261,8 @@ TEST_F(VentanaViva, elResumenDiceQueSeEscribioDondeCuantoYDondeEstaElInforme) {
   std::filesystem::copy_file(std::filesystem::path(TOV_DATOS) / "ies_ejemplo.xml", xml);
   const auto wine = tmp_ / "wine";
   std::filesystem::create_directories(wine / "drive_c");
-  Proceso conversor(programa, {},
-                    {{"DISPLAY", pantalla_},
-                     {"QT_QPA_PLATFORM", "xcb"},
-                     {"TOV_PRUEBA_MENSAJES", "aceptar"},
-                     {"TOV_PRUEBA_DIALOGO", xml.string()},
-                     {"TOV_PRUEBA_PULSAR", "BExportar,BClose"},
-                     {"WINEPREFIX", wine.string()},
-                     {"XDG_STATE_HOME", (tmp_ / "estado").string()}},
-                    tmp_ / "conversor.txt");
-  const auto salida = conversor.esperar(60s);
-  const std::string texto = leerArchivo(tmp_ / "conversor.txt");
-  ASSERT_TRUE(salida.has_value()) << texto;
-  EXPECT_EQ(*salida, 0) << texto;
+  const std::string texto = ejecutar(programa, "aceptar", xml, "BExportar,BClose");
+  ASSERT_FALSE(HasFailure());
 
   const auto informe = tmp_ / "estado" / "transorvant" / "informe-exportar.txt";
   const std::string carpeta = (wine / "drive_c" / "XCAMBIO").string();
@@ -281,20 +294,10 @@ TEST_F(VentanaViva, elResumenDelImportarEnlazaLasPaginasYElEnlaceAbreElNavegador
                                                 (tmp_ / "abiertos.txt").string() + "\"\n");
   std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
   const char* path = std::getenv("PATH");
-  Proceso conversor(std::filesystem::path(TOV_BIN) / "transorvant", {},
-                    {{"DISPLAY", pantalla_},
-                     {"QT_QPA_PLATFORM", "xcb"},
-                     {"PATH", bin.string() + ":" + (path ? path : "/usr/bin:/bin")},
-                     {"TOV_PRUEBA_MENSAJES", "enlaces"},
-                     {"TOV_PRUEBA_DIALOGO", m.xml.string()},
-                     {"TOV_PRUEBA_PULSAR", "BImportar,BClose"},
-                     {"WINEPREFIX", wine.string()},
-                     {"XDG_STATE_HOME", (tmp_ / "estado").string()}},
-                    tmp_ / "conversor.txt");
-  const auto salida = conversor.esperar(60s);
-  const std::string texto = leerArchivo(tmp_ / "conversor.txt");
-  ASSERT_TRUE(salida.has_value()) << texto;
-  EXPECT_EQ(*salida, 0) << texto;
+  const std::string texto =
+      ejecutar(std::filesystem::path(TOV_BIN) / "transorvant", "enlaces", m.xml, "BImportar,BClose",
+               {{"PATH", bin.string() + ":" + (path ? path : "/usr/bin:/bin")}});
+  ASSERT_FALSE(HasFailure());
 
   const auto carpeta = tmp_ / "estado" / "transorvant" / "horario";
   const std::string url = "file://" + (carpeta / "index.html").string();

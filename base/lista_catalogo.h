@@ -8,7 +8,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "base/conjunto_textos.h"
+#include "base/indice_textos.h"
 
 namespace tov {
 
@@ -26,7 +26,7 @@ using ReanudarBusqueda = std::unordered_map<std::string, std::uint64_t, HashText
 class ListaCatalogo {
  public:
   bool contiene(std::string_view texto) const { return textos_.contiene(texto); }
-  void anadir(std::string_view texto) { textos_.insertar(texto); }
+  void anadir(std::string_view texto) { textos_.anadir(texto); }
   // Room for `n` more texts: a builder that knows how many it may add grows the table once.
   void reservar(std::size_t n) { textos_.reservar(n); }
   void vaciar() {
@@ -38,7 +38,7 @@ class ListaCatalogo {
   ReanudarBusqueda& reanudacion() const { return reanudar_; }
 
  private:
-  ConjuntoTextos textos_;
+  IndiceTextos textos_;
   mutable ReanudarBusqueda reanudar_;
 };
 

@@ -42,7 +42,7 @@ bool CodigosUsados::contiene(std::string_view codigo) const {
 }
 
 void CodigosUsados::anadir(std::string_view codigo) {
-  plegados_.insertar(foldCase(codigo));
+  plegados_.anadir(foldCase(codigo));
   ++anadidos_;
 }
 

@@ -21,7 +21,7 @@ class CodigosUsados {
 
  private:
   friend std::string BuscarCodigoLibre(std::string_view prefijo, const CodigosUsados& lista);
-  ConjuntoTextos plegados_;  // each code as foldCase gives it
+  IndiceTextos plegados_;  // each code as foldCase gives it
   std::size_t anadidos_ = 0;
   mutable ReanudarBusqueda reanudar_;  // keyed by the folded prefix
 };

@@ -9,6 +9,7 @@
 #include <unordered_set>
 
 #include "base/errores.h"
+#include "base/indice_textos.h"
 #include "base/plataforma.h"
 #include "base/sistema_archivos.h"
 #include "base/texto_ascii.h"
@@ -33,75 +34,6 @@ constexpr int kMaxTextWidth = 254;  // a C field's width is one byte; 255 is res
 
 const char* const kDataExtension = ".DBF";
 const char* const kIndexExtension = ".MDX";
-
-// The first row of each text of one field, for locate. The way back looks codes up several
-// times per SOLUC row in tables of thousands of rows: a node per text would miss the cache on
-// most lookups, so the texts sit back to back and the table is one flat array, probed in turn.
-class FieldIndex {
- public:
-  explicit FieldIndex(std::size_t expected) {
-    std::size_t capacity = 16;
-    while (capacity < 2 * expected) capacity *= 2;
-    slots_.assign(capacity, Slot{});
-    entries_.reserve(expected);
-  }
-
-  // Records `key` for `row` unless an earlier row has it.
-  void add(std::string_view key, std::size_t row) {
-    if (2 * (entries_.size() + 1) > slots_.size()) grow();
-    const std::uint64_t h = hashOf(key);
-    std::size_t i = h & (slots_.size() - 1);
-    for (; slots_[i].entry != 0; i = (i + 1) & (slots_.size() - 1))
-      if (slots_[i].hash == std::uint32_t(h) && keyOf(slots_[i].entry) == key) return;
-    entries_.push_back({row, std::uint32_t(keys_.size()), std::uint32_t(key.size()), h});
-    keys_ += key;
-    slots_[i] = {std::uint32_t(h), std::uint32_t(entries_.size())};
-  }
-
-  // The first row whose text is `key`, if any.
-  std::optional<std::size_t> find(std::string_view key) const {
-    const std::uint64_t h = hashOf(key);
-    for (std::size_t i = h & (slots_.size() - 1); slots_[i].entry != 0;
-         i = (i + 1) & (slots_.size() - 1))
-      if (slots_[i].hash == std::uint32_t(h) && keyOf(slots_[i].entry) == key)
-        return entries_[slots_[i].entry - 1].row;
-    return std::nullopt;
-  }
-
- private:
-  struct Slot {
-    std::uint32_t hash = 0;
-    std::uint32_t entry = 0;  // 1-based place in entries_; 0 is an empty slot
-  };
-  struct Entry {
-    std::size_t row;
-    std::uint32_t offset, length;  // in keys_
-    std::uint64_t hash;
-  };
-
-  // FNV-1a, its bits folded: keys are a few characters long.
-  static std::uint64_t hashOf(std::string_view key) {
-    std::uint64_t h = 14695981039346656037ull;
-    for (unsigned char c : key) h = (h ^ c) * 1099511628211ull;
-    return h ^ (h >> 29);
-  }
-  std::string_view keyOf(std::uint32_t entry) const {
-    const Entry& e = entries_[entry - 1];
-    return std::string_view(keys_).substr(e.offset, e.length);
-  }
-  void grow() {
-    slots_.assign(slots_.size() * 2, Slot{});
-    for (std::size_t k = 0; k < entries_.size(); ++k) {
-      std::size_t i = entries_[k].hash & (slots_.size() - 1);
-      while (slots_[i].entry != 0) i = (i + 1) & (slots_.size() - 1);
-      slots_[i] = {std::uint32_t(entries_[k].hash), std::uint32_t(k + 1)};
-    }
-  }
-
-  std::vector<Slot> slots_;  // a power of two, at most half full
-  std::vector<Entry> entries_;
-  std::string keys_;
-};
 
 std::string baseName(std::string_view name) {
   if (name.size() > 4 && igualesSinMayusculasAscii(name.substr(name.size() - 4), kDataExtension))
@@ -156,7 +88,9 @@ struct DbfTable::Impl {
   std::string image;
   std::size_t rows = 0;
   std::vector<IndexDef> indexes;
-  std::vector<std::optional<FieldIndex>> searches;  // per field, built by the first locate
+  // Per field, the first row of each of its texts: built by the first locate, which the way
+  // back calls several times per SOLUC row in tables of thousands of rows.
+  std::vector<std::optional<IndiceTextos>> searches;
   std::size_t pos = 0;
   State state = State::Browse;
   std::string buffer;
@@ -273,7 +207,7 @@ struct DbfTable::Impl {
       image += buffer;
       pos = rows++;
       for (std::size_t f = 0; f < searches.size(); ++f)
-        if (searches[f]) searches[f]->add(valueOf(buffer, f).text, pos);
+        if (searches[f]) searches[f]->anadir(valueOf(buffer, f).text, std::uint32_t(pos));
     } else {
       for (std::size_t f = 0; f < searches.size(); ++f)
         if (searches[f] && valueOf(record(pos), f).text != valueOf(buffer, f).text)
@@ -626,11 +560,11 @@ bool DbfTable::locate(DbfField field, std::string_view value) {
   impl_->post();
   auto& search = impl_->searches[i];
   if (!search) {
-    search.emplace(impl_->rows);
+    search.emplace().reservar(impl_->rows);
     for (std::size_t r = 0; r < impl_->rows; ++r)
-      if (impl_->live(r)) search->add(impl_->valueOf(impl_->record(r), i).text, r);
+      if (impl_->live(r)) search->anadir(impl_->valueOf(impl_->record(r), i).text, std::uint32_t(r));
   }
-  const std::optional<std::size_t> row = search->find(value);
+  const std::optional<std::size_t> row = search->buscar(value);
   if (!row) return false;
   impl_->pos = *row;
   return true;

@@ -33,7 +33,7 @@ class EscapeAtributo {
     tabla_['\n'] = "&#10;";
     tabla_['\r'] = "&#13;";
     tabla_['\t'] = "&#9;";
-    for (int b = 0x20; b < 0x80; ++b) tal_cual_[b] = b != '&' && b != '<' && b != '>' && b != '"';
+    for (int b = 1; b < 256; ++b) tal_cual_[b] = tabla_[b] == std::string(1, static_cast<char>(b));
   }
 
   void anadir(std::string& destino, std::string_view valor1252) const {
@@ -55,7 +55,7 @@ class EscapeAtributo {
 
  private:
   std::array<std::string, 256> tabla_;
-  std::array<bool, 256> tal_cual_{};  // printable ASCII but the markup characters
+  std::array<bool, 256> tal_cual_{};  // the bytes tabla_ writes as themselves
 };
 
 const EscapeAtributo& escapeAtributo() {

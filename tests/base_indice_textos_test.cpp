@@ -1,21 +1,23 @@
-// The set behind the catalogue lists and the short-code search, checked against std::set on
-// the texts that trip open addressing up: the empty text, bytes beyond ASCII and NUL, texts
-// that differ in length only, and enough of them to grow the table many times.
+// The index behind the catalogue lists, the short-code search and a table's locate, checked
+// against std::map on the texts that trip open addressing up: the empty text, bytes beyond
+// ASCII and NUL, texts that differ in length only, and enough of them to grow the table many
+// times. A text keeps the number it was first added with.
 #include <gtest/gtest.h>
 
+#include <map>
+#include <optional>
 #include <random>
-#include <set>
 #include <string>
 
-#include "base/conjunto_textos.h"
+#include "base/indice_textos.h"
 
 namespace tov {
 namespace {
 
-TEST(ConjuntoTextos, SameAnswersAsAnOrderedSet) {
+TEST(IndiceTextos, SameAnswersAsAnOrderedMap) {
   std::mt19937 azar(7);
-  std::set<std::string> referencia;
-  ConjuntoTextos conjunto;
+  std::map<std::string, std::size_t> referencia;
+  IndiceTextos conjunto;
   // Short texts from a small alphabet, so that many repeat and many share prefixes.
   const std::string letras("ab\0\xF1 ", 5);
   auto texto = [&] {
@@ -25,16 +27,19 @@ TEST(ConjuntoTextos, SameAnswersAsAnOrderedSet) {
   };
   for (int i = 0; i < 20000; ++i) {
     const std::string t = texto();
-    EXPECT_EQ(conjunto.insertar(t), referencia.insert(t).second) << i;
+    EXPECT_EQ(conjunto.anadir(t, std::uint32_t(i)), referencia.emplace(t, i).second) << i;
     const std::string otro = texto();
-    EXPECT_EQ(conjunto.contiene(otro), referencia.count(otro) == 1) << i;
+    const auto hay = referencia.find(otro);
+    EXPECT_EQ(conjunto.buscar(otro),
+              hay == referencia.end() ? std::nullopt : std::optional<std::size_t>(hay->second))
+        << i;
   }
   EXPECT_EQ(conjunto.size(), referencia.size());
-  for (const std::string& t : referencia) EXPECT_TRUE(conjunto.contiene(t));
+  for (const auto& [t, numero] : referencia) EXPECT_EQ(conjunto.buscar(t), numero);
 }
 
-TEST(ConjuntoTextos, EdgeTexts) {
-  ConjuntoTextos c;
+TEST(IndiceTextos, EdgeTexts) {
+  IndiceTextos c;
   EXPECT_FALSE(c.contiene("")) << "an empty set";
   struct Caso {
     std::string texto;
@@ -49,8 +54,8 @@ TEST(ConjuntoTextos, EdgeTexts) {
       {std::string(300, 'x'), std::string(299, 'x')},
   };
   for (const Caso& caso : casos) {
-    EXPECT_TRUE(c.insertar(caso.texto));
-    EXPECT_FALSE(c.insertar(caso.texto)) << "twice";
+    EXPECT_TRUE(c.anadir(caso.texto));
+    EXPECT_FALSE(c.anadir(caso.texto)) << "twice";
   }
   for (const Caso& caso : casos) {
     EXPECT_TRUE(c.contiene(caso.texto));
@@ -59,15 +64,15 @@ TEST(ConjuntoTextos, EdgeTexts) {
   EXPECT_EQ(c.size(), std::size(casos));
 }
 
-TEST(ConjuntoTextos, ReservedEmptiedAndFilledAgain) {
-  ConjuntoTextos c;
+TEST(IndiceTextos, ReservedEmptiedAndFilledAgain) {
+  IndiceTextos c;
   c.reservar(1000);
-  for (int i = 0; i < 5000; ++i) ASSERT_TRUE(c.insertar("P" + std::to_string(i)));
+  for (int i = 0; i < 5000; ++i) ASSERT_TRUE(c.anadir("P" + std::to_string(i)));
   EXPECT_EQ(c.size(), 5000u);
   c.vaciar();
   EXPECT_EQ(c.size(), 0u);
   EXPECT_FALSE(c.contiene("P1"));
-  for (int i = 0; i < 100; ++i) ASSERT_TRUE(c.insertar("P" + std::to_string(i)));
+  for (int i = 0; i < 100; ++i) ASSERT_TRUE(c.anadir("P" + std::to_string(i)));
   EXPECT_TRUE(c.contiene("P99"));
   EXPECT_FALSE(c.contiene("P100"));
 }

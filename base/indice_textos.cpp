@@ -1,23 +1,26 @@
-#include "base/conjunto_textos.h"
+#include "base/indice_textos.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <functional>
 
 namespace tov {
 namespace {
 
+// FNV-1a, its bits folded: most texts are codes of a few characters.
 std::uint32_t hashDe(std::string_view texto) {
-  return static_cast<std::uint32_t>(std::hash<std::string_view>{}(texto));
+  std::uint64_t h = 14695981039346656037ull;
+  for (unsigned char c : texto) h = (h ^ c) * 1099511628211ull;
+  return static_cast<std::uint32_t>(h ^ (h >> 29));
 }
 
-// Slots for `n` texts at most 7/8 full.
-std::size_t casillasPara(std::size_t n) { return std::bit_ceil(std::max<std::size_t>(16, n + n / 7 + 1)); }
+// Slots for `n` texts at most half full: a code that is not there, the common question of
+// the short-code search, then ends its probe within a few slots.
+std::size_t casillasPara(std::size_t n) { return std::bit_ceil(std::max<std::size_t>(16, 2 * n)); }
 
 }  // namespace
 
-std::size_t ConjuntoTextos::buscar(std::string_view texto, std::uint32_t hash) const {
+std::size_t IndiceTextos::casilla(std::string_view texto, std::uint32_t hash) const {
   const std::size_t mascara = casillas_.size() - 1;
   for (std::size_t i = hash & mascara;; i = (i + 1) & mascara) {
     const Casilla& c = casillas_[i];
@@ -27,30 +30,31 @@ std::size_t ConjuntoTextos::buscar(std::string_view texto, std::uint32_t hash) c
   }
 }
 
-bool ConjuntoTextos::contiene(std::string_view texto) const {
-  if (cuantos_ == 0) return false;
-  return casillas_[buscar(texto, hashDe(texto))].datos != nullptr;
+std::optional<std::size_t> IndiceTextos::buscar(std::string_view texto) const {
+  if (cuantos_ == 0) return std::nullopt;
+  const Casilla& c = casillas_[casilla(texto, hashDe(texto))];
+  if (c.datos == nullptr) return std::nullopt;
+  return c.numero;
 }
 
-bool ConjuntoTextos::insertar(std::string_view texto) {
-  if (casillas_.empty() || casillasPara(cuantos_ + 1) > casillas_.size())
-    crecer(casillasPara(cuantos_ + 1));
+bool IndiceTextos::anadir(std::string_view texto, std::uint32_t numero) {
+  if (casillasPara(cuantos_ + 1) > casillas_.size()) crecer(casillasPara(cuantos_ + 1));
   const std::uint32_t hash = hashDe(texto);
-  Casilla& c = casillas_[buscar(texto, hash)];
+  Casilla& c = casillas_[casilla(texto, hash)];
   if (c.datos != nullptr) return false;
   if (!textos_) textos_ = std::make_unique<std::pmr::monotonic_buffer_resource>();
   char* copia = static_cast<char*>(textos_->allocate(std::max<std::size_t>(texto.size(), 1), 1));
   std::memcpy(copia, texto.data(), texto.size());
-  c = {copia, static_cast<std::uint32_t>(texto.size()), hash};
+  c = {copia, static_cast<std::uint32_t>(texto.size()), hash, numero};
   ++cuantos_;
   return true;
 }
 
-void ConjuntoTextos::reservar(std::size_t n) {
+void IndiceTextos::reservar(std::size_t n) {
   if (casillasPara(cuantos_ + n) > casillas_.size()) crecer(casillasPara(cuantos_ + n));
 }
 
-void ConjuntoTextos::crecer(std::size_t casillas) {
+void IndiceTextos::crecer(std::size_t casillas) {
   std::vector<Casilla> antes = std::move(casillas_);
   casillas_.assign(casillas, Casilla{});
   const std::size_t mascara = casillas - 1;
@@ -62,7 +66,7 @@ void ConjuntoTextos::crecer(std::size_t casillas) {
   }
 }
 
-void ConjuntoTextos::vaciar() {
+void IndiceTextos::vaciar() {
   casillas_.clear();
   cuantos_ = 0;
   textos_.reset();

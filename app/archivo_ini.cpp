@@ -70,10 +70,9 @@ bool esCabecera(std::string_view linea, std::string_view& nombre) {
   return true;
 }
 
-}  // namespace
-
-std::string fijarValorIni(std::string_view t, std::string_view seccion, std::string_view clave,
-                          std::string_view valor) {
+// The editing rule on 8-bit text (ANSI, UTF-8 or the working form of UTF-16).
+std::string fijarEnTexto(std::string_view t, std::string_view seccion, std::string_view clave,
+                         std::string_view valor) {
   const std::string_view fin = finDeLinea(t);
   const std::string nuevaLinea = std::string(clave) + "=" + std::string(valor);
   const std::vector<Linea> lineas = partirLineas(t);
@@ -122,19 +121,95 @@ std::string fijarValorIni(std::string_view t, std::string_view seccion, std::str
   return r;
 }
 
+constexpr std::string_view kBomUtf8 = "\xEF\xBB\xBF";
+constexpr std::string_view kBomUtf16Le = "\xFF\xFE";
+constexpr std::string_view kBomUtf16Be = "\xFE\xFF";
+
+unsigned octeto(char c) { return static_cast<unsigned char>(c); }
+
+ErrorArchivo utf16Ilegible() {
+  return ErrorArchivo("El texto UTF-16 no se puede reescribir sin perder bytes");
+}
+
+// UTF-16 is edited as CESU-8: each 16-bit unit encoded alone as UTF-8 would encode it. ASCII
+// stays ASCII for the rule, every other unit (an unpaired surrogate too) becomes bytes >= 0x80
+// that encode back to the very same unit.
+std::string desdeUtf16(std::string_view b, bool grande) {
+  std::string r;
+  r.reserve(b.size());
+  for (std::size_t i = 0; i + 1 < b.size(); i += 2) {
+    const unsigned u = grande ? octeto(b[i]) << 8 | octeto(b[i + 1]) : octeto(b[i + 1]) << 8 | octeto(b[i]);
+    if (u < 0x80) {
+      r += char(u);
+    } else if (u < 0x800) {
+      r += char(0xC0 | u >> 6);
+      r += char(0x80 | (u & 0x3F));
+    } else {
+      r += char(0xE0 | u >> 12);
+      r += char(0x80 | (u >> 6 & 0x3F));
+      r += char(0x80 | (u & 0x3F));
+    }
+  }
+  return r;
+}
+
+std::string aUtf16(std::string_view t, bool grande) {
+  std::string r;
+  r.reserve(t.size() * 2);
+  for (std::size_t i = 0; i < t.size();) {
+    const unsigned c = octeto(t[i]);
+    const std::size_t n = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : 0;
+    // Only a caller's own non-ASCII text can be outside the working form.
+    if (n == 0 || t.size() - i < n) throw utf16Ilegible();
+    unsigned u = n == 1 ? c : c & (n == 2 ? 0x1F : 0x0F);
+    for (std::size_t k = 1; k < n; ++k) {
+      if ((octeto(t[i + k]) & 0xC0) != 0x80) throw utf16Ilegible();
+      u = u << 6 | (octeto(t[i + k]) & 0x3F);
+    }
+    r += char(grande ? u >> 8 : u & 0xFF);
+    r += char(grande ? u & 0xFF : u >> 8);
+    i += n;
+  }
+  return r;
+}
+
+}  // namespace
+
+std::string fijarValorIni(std::string_view contenido, std::string_view seccion,
+                          std::string_view clave, std::string_view valor) {
+  // The encodings the profile functions tell by their BOM; without one the bytes are ANSI
+  // (or UTF-8) and are edited as they are.
+  std::string_view bom = contenido.substr(0, 3) == kBomUtf8 ? kBomUtf8 : contenido.substr(0, 2);
+  const bool utf16 = bom == kBomUtf16Le || bom == kBomUtf16Be;
+  if (!utf16 && bom != kBomUtf8) bom = {};
+  const std::string_view texto = contenido.substr(bom.size());
+  std::string r(bom);
+  if (!utf16) return r += fijarEnTexto(texto, seccion, clave, valor);
+  // A half unit at the end has no place once lines are added after it: refused, not guessed.
+  if (texto.size() % 2 != 0) throw utf16Ilegible();
+  const bool grande = bom == kBomUtf16Be;
+  return r += aUtf16(fijarEnTexto(desdeUtf16(texto, grande), seccion, clave, valor), grande);
+}
+
 void escribirValorIni(const std::filesystem::path& ruta, std::string_view seccion,
                       std::string_view clave, std::string_view valor, SistemaArchivos& archivos) {
   const std::string noSePuede = "Unable to write to " + ruta.string();
   std::error_code ec;
+  const std::filesystem::file_status estado = std::filesystem::status(ruta, ec);
+  if (estado.type() == std::filesystem::file_type::none) throw ErrorArchivo(noSePuede);
   std::string contenido;
-  if (std::filesystem::exists(ruta, ec)) {
-    if (!std::filesystem::is_regular_file(ruta, ec)) throw ErrorArchivo(noSePuede);
+  if (std::filesystem::exists(estado)) {
+    if (!std::filesystem::is_regular_file(estado)) throw ErrorArchivo(noSePuede);
+    // Read-only is told by the permission bits, not by opening: root may open anything, and
+    // replacing the file would also drop the protection.
+    using std::filesystem::perms;
+    if ((estado.permissions() & (perms::owner_write | perms::group_write | perms::others_write)) ==
+        perms::none)
+      throw ErrorArchivo(noSePuede);
     std::ifstream f(ruta, std::ios::binary);
     if (!f) throw ErrorArchivo(noSePuede);
     contenido.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
     if (f.bad()) throw ErrorArchivo(noSePuede);
-  } else if (ec) {
-    throw ErrorArchivo(noSePuede);
   }
   // Written aside and moved over the old file, so the host never reads half a file.
   try {

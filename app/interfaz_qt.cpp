@@ -87,10 +87,16 @@ class CajaRedimensionable : public QMessageBox {
 
 void InterfazQt::caja(QMessageBox::Icon icono, const Mensaje& m) {
   CajaRedimensionable caja(icono, QString::fromUtf8(kTituloAplicacion), textoQt(m.texto));
+  // Messages quote the document's and the tables' text: markup there is shown, never run.
+  caja.setTextFormat(Qt::PlainText);
   QPushButton* aceptar = caja.addButton(QStringLiteral("Aceptar"), QMessageBox::AcceptRole);
   caja.setDefaultButton(aceptar);
   caja.setEscapeButton(aceptar);
-  if (!m.informativo.empty() && m.horario.empty()) caja.setInformativeText(textoQt(m.informativo));
+  if (!m.informativo.empty() && m.horario.empty()) {
+    caja.setInformativeText(textoQt(m.informativo));
+    if (auto* resumen = caja.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+      resumen->setTextFormat(Qt::PlainText);
+  }
   if (!m.detalle.empty()) caja.setDetailedText(textoQt(m.detalle));
   if (!m.informeCompleto.empty()) {
     // Saves without closing the box: the button's own link to the box is cut.
@@ -107,7 +113,10 @@ void InterfazQt::caja(QMessageBox::Icon icono, const Mensaje& m) {
       try {
         SistemaArchivos::real().guardarAtomico(rutaDe(ruta), completo);
       } catch (const std::exception& e) {
-        QMessageBox::critical(&caja, QString::fromUtf8(kTituloAplicacion), QString::fromUtf8(e.what()));
+        QMessageBox fallo(QMessageBox::Critical, QString::fromUtf8(kTituloAplicacion),
+                          QString::fromUtf8(e.what()), QMessageBox::Ok, &caja);
+        fallo.setTextFormat(Qt::PlainText);
+        fallo.exec();
       }
     });
   }
@@ -120,6 +129,8 @@ void InterfazQt::caja(QMessageBox::Icon icono, const Mensaje& m) {
                          QStringLiteral("\">Ver el horario</a></p></qt>");
     caja.setInformativeText(html);
     if (auto* resumen = caja.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"))) {
+      // Rich text for our own link only; the summary inside it is escaped above.
+      resumen->setTextFormat(Qt::RichText);
       resumen->setOpenExternalLinks(false);
       resumen->setTextInteractionFlags(Qt::TextBrowserInteraction);
       QObject::connect(resumen, &QLabel::linkActivated, &caja,

@@ -3,6 +3,7 @@
 #pragma once
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 namespace tov {
 
@@ -29,10 +30,16 @@ class ErrorEnUso : public Error {
   using Error::Error;
 };
 
-// A file or folder cannot be written, moved or removed.
+// A file or folder cannot be written, moved or removed; the system's reason, when it gave
+// one, kept apart for callers that tell it in other words.
 class ErrorArchivo : public Error {
  public:
   using Error::Error;
+  ErrorArchivo(const std::string& mensaje, std::error_code codigo) : Error(mensaje), codigo_(codigo) {}
+  const std::error_code& codigo() const { return codigo_; }
+
+ private:
+  std::error_code codigo_;
 };
 
 // Bad values in an otherwise readable document (Horas, times...).

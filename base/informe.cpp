@@ -30,6 +30,7 @@ const std::vector<TipoAviso>& tiposDeAviso() {
       {"profesor_vacio", Nivel::NoEscritos, "actividades escritas sin codigoProfesor"},
       {"aula_vacia", Nivel::NoEscritos, "actividades escritas sin codigoAula"},
       {"horario_no_escrito", Nivel::NoEscritos, "páginas del horario no escritas"},
+      {"informe_no_escrito", Nivel::NoEscritos, "informes no guardados"},
       {"codigo_cambiado", Nivel::Cambiados, "códigos cambiados para que no se repitan"},
       {"departamento_desconocido", Nivel::Cambiados, "departamentos que no coinciden con ninguno"},
       {"carga_redondeada", Nivel::Cambiados, "cargas horarias redondeadas"},

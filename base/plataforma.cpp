@@ -6,6 +6,22 @@
 
 namespace tov::os {
 
+std::filesystem::path resolvedPath(const std::filesystem::path& path) {
+  const std::filesystem::path absoluta = absolutePath(path);
+  std::error_code ec;
+  std::filesystem::path r = std::filesystem::weakly_canonical(absoluta, ec);
+  return ec ? absoluta.lexically_normal() : r;
+}
+
+bool pathWithin(const std::filesystem::path& path, const std::filesystem::path& folder) {
+  auto p = path.begin();
+  for (auto f = folder.begin(); f != folder.end(); ++f, ++p) {
+    if (f->empty()) continue;  // the trailing separator of "dir/"
+    if (p == path.end() || !sameName(*p, *f)) return false;
+  }
+  return true;
+}
+
 HeldLock::HeldLock(HeldLock&& o) noexcept
     : handle_(std::exchange(o.handle_, kNone)), removeOnRelease_(std::move(o.removeOnRelease_)) {
   o.removeOnRelease_.clear();

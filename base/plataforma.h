@@ -26,6 +26,17 @@ inline std::string pathToUtf8(const std::filesystem::path& path) {
   return std::string(u.begin(), u.end());
 }
 
+// The path made absolute as the system does it (on Windows GetFullPathNameW, so "Z:nueva" is
+// taken from drive Z's current folder); links are not resolved: this is the path to show.
+std::filesystem::path absolutePath(const std::filesystem::path& path);
+// The file the path names in the end: absolute, with "." and "..", and every link that exists
+// followed. For telling whether two paths are one file, not for showing.
+std::filesystem::path resolvedPath(const std::filesystem::path& path);
+// Two names of one folder level, compared as the file system does (case-blind on Windows).
+bool sameName(const std::filesystem::path& a, const std::filesystem::path& b);
+// `path` is `folder` or lies inside it; both already resolved.
+bool pathWithin(const std::filesystem::path& path, const std::filesystem::path& folder);
+
 // The program's arguments after its name, as UTF-8 (on Windows read from the wide command
 // line, not from the ANSI argv).
 std::vector<std::string> argumentsUtf8(int argc, char** argv);
@@ -37,8 +48,13 @@ struct CloseFile {
 };
 using File = std::unique_ptr<std::FILE, CloseFile>;
 
-// fopen by path; on Windows the path is passed wide, so any name opens.
-File openFile(const std::filesystem::path& path, const char* mode, std::error_code& ec);
+// The only way this program creates a file: `path` made new and open for writing, never
+// through a link. Anything already there under that name (a file, a folder, a link, whatever
+// it points to) makes it fail with file_exists, untouched. When `like` is a regular file the
+// new one gets its permissions and owner where allowed (Windows: its hidden and system
+// attributes), so a file replaced by a rename keeps them.
+File createNewFile(const std::filesystem::path& path, const std::filesystem::path& like,
+                   std::error_code& ec);
 
 // What was written to the stream reaches the disk (fflush, then fsync or FlushFileBuffers).
 std::error_code flushToDisk(std::FILE* file);
@@ -69,10 +85,15 @@ class HeldLock {
   bool held() const { return handle_ != kNone; }
   // The whole file, read through the locked handle.
   std::error_code readAll(std::string& bytes) const;
+  // `size` bytes from `offset`, read through the locked handle; fewer when the file ends first.
+  std::error_code readRange(std::uint64_t offset, std::size_t size, std::string& bytes) const;
+  // What the handle holds: a regular file or not (a device, a pipe), and the size of a regular
+  // one (0 otherwise). Asked of the open handle, so a name replaced since cannot deceive it.
+  std::error_code status(bool& regular, std::uint64_t& size) const;
 
  private:
   friend HeldLock lockFile(const std::filesystem::path&, LockMode, std::error_code&);
-  friend HeldLock lockFolder(const std::filesystem::path&, std::error_code&);
+  friend HeldLock lockFolder(const std::filesystem::path&, std::error_code&, std::string&);
   static constexpr std::intptr_t kNone = -1;
   explicit HeldLock(std::intptr_t handle) : handle_(handle) {}
   void release() noexcept;
@@ -92,13 +113,17 @@ HeldLock lockFile(const std::filesystem::path& path, LockMode mode, std::error_c
 bool fileLockedByOther(const std::filesystem::path& path);
 // The folder held by one process at a time: a lock on the first byte of kFolderLockFile in
 // it, the same byte-range lock on both systems, so that a Linux converter and a Windows one
-// under Wine on the same folder keep each other out. The file goes with the lock; a link in
-// its place is removed, never followed.
+// under Wine on the same folder keep each other out. The file goes with the lock. Anything
+// else at its name (a link, a folder, a FIFO) and a file another user left that nobody
+// holds are removed, never followed; `removed` then says what it was, in Spanish. A file
+// that is held gives busy; one that cannot be removed, permission_denied.
 inline constexpr const char* kFolderLockFile = ".transorvant-bloqueo";
-HeldLock lockFolder(const std::filesystem::path& folder, std::error_code& ec);
+HeldLock lockFolder(const std::filesystem::path& folder, std::error_code& ec, std::string& removed);
+// The name of the user who owns the file ("" when it cannot be told).
+std::string fileOwner(const std::filesystem::path& path);
 
 // Where this program keeps what it leaves for the user between runs: on Linux
-// $XDG_STATE_HOME/transorvant (~/.local/state/transorvant), on Windows
+// $XDG_STATE_HOME/transorvant when that is absolute, else ~/.local/state/transorvant; on Windows
 // %LOCALAPPDATA%\TransOrvantVeluna. Not created here.
 std::filesystem::path userStateFolder();
 

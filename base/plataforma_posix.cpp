@@ -4,6 +4,7 @@
 #include <iconv.h>
 #include <langinfo.h>
 #include <locale.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -95,15 +96,43 @@ class LocaleUsuario {
 
 }  // namespace
 
+fs::path absolutePath(const fs::path& path) {
+  std::error_code ec;
+  fs::path r = fs::absolute(path, ec);
+  return ec ? path : r;
+}
+
+bool sameName(const fs::path& a, const fs::path& b) { return a.native() == b.native(); }
+
 std::vector<std::string> argumentsUtf8(int argc, char** argv) {
   return std::vector<std::string>(argv + 1, argv + argc);
 }
 
 void consoleUtf8() {}
 
-File openFile(const fs::path& path, const char* mode, std::error_code& ec) {
-  File f(std::fopen(path.c_str(), mode));
-  ec = f ? std::error_code() : ultimo();
+File createNewFile(const fs::path& path, const fs::path& like, std::error_code& ec) {
+  struct stat antes {};
+  const bool copiar = !like.empty() && ::lstat(like.c_str(), &antes) == 0 && S_ISREG(antes.st_mode);
+  const mode_t modo = copiar ? (antes.st_mode & 07777) : 0666;
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, modo);
+  if (fd < 0) {
+    ec = ultimo();
+    return {};
+  }
+  if (copiar) {
+    // Only root may give a file away; anyone else keeps the file as their own.
+    if (::geteuid() == 0) (void)::fchown(fd, antes.st_uid, antes.st_gid);
+    // The mode asked of open() went through the umask: the old file's is given back whole.
+    (void)::fchmod(fd, modo);
+  }
+  File f(::fdopen(fd, "wb"));
+  if (!f) {
+    ec = ultimo();
+    ::close(fd);
+    ::unlink(path.c_str());
+    return {};
+  }
+  ec.clear();
   return f;
 }
 
@@ -166,6 +195,33 @@ std::error_code HeldLock::readAll(std::string& bytes) const {
   }
 }
 
+std::error_code HeldLock::readRange(std::uint64_t offset, std::size_t size, std::string& bytes) const {
+  const int fd = static_cast<int>(handle_);
+  bytes.resize(size);
+  std::size_t hecho = 0;
+  while (hecho < size) {
+    const ssize_t n = ::pread(fd, bytes.data() + hecho, size - hecho, static_cast<off_t>(offset + hecho));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const std::error_code ec = ultimo();
+      bytes.clear();
+      return ec;
+    }
+    if (n == 0) break;  // the file ends first
+    hecho += std::size_t(n);
+  }
+  bytes.resize(hecho);
+  return {};
+}
+
+std::error_code HeldLock::status(bool& regular, std::uint64_t& size) const {
+  struct stat st {};
+  if (::fstat(static_cast<int>(handle_), &st) != 0) return ultimo();
+  regular = S_ISREG(st.st_mode);
+  size = regular ? static_cast<std::uint64_t>(st.st_size) : 0;
+  return {};
+}
+
 HeldLock lockFile(const fs::path& path, LockMode mode, std::error_code& ec) {
   const bool exclusivo = mode == LockMode::Exclusive;
   int fd = ::open(path.c_str(), (exclusivo ? O_RDWR : O_RDONLY) | O_CLOEXEC);
@@ -191,32 +247,65 @@ bool fileLockedByOther(const fs::path& path) {
   return ok && fl.l_type != F_UNLCK;
 }
 
-HeldLock lockFolder(const fs::path& folder, std::error_code& ec) {
+HeldLock lockFolder(const fs::path& folder, std::error_code& ec, std::string& removed) {
   const fs::path archivo = folder / kFolderLockFile;
+  // Our own name held by something else: it goes as what it is, never followed.
+  const auto retirar = [&](const char* que) {
+    const bool ok = ::unlink(archivo.c_str()) == 0 || errno == ENOENT ||
+                    (errno == EISDIR && ::rmdir(archivo.c_str()) == 0);
+    if (!ok) ec = ultimo();
+    else if (removed.empty()) removed = que;
+    return ok;
+  };
   // A few turns: the file locked may be one its last holder has just removed.
   for (int intento = 0; intento < 8; ++intento) {
-    const int fd = ::open(archivo.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
-    if (fd < 0 && errno == ELOOP) {
-      // Our own name taken by a link: the link goes, what it points to stays untouched.
+    struct stat visto {};
+    if (::lstat(archivo.c_str(), &visto) == 0 && !S_ISREG(visto.st_mode)) {
+      const char* que = S_ISLNK(visto.st_mode)   ? "un enlace"
+                        : S_ISDIR(visto.st_mode) ? "una carpeta"
+                        : S_ISFIFO(visto.st_mode) ? "una tubería con nombre"
+                                                  : "un archivo especial";
+      if (!retirar(que)) return {};
+      continue;
+    }
+    int fd = ::open(archivo.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0 && errno == ELOOP) continue;  // a link planted since our look
+    if (fd < 0 && errno == EACCES) {
+      // Another user's lock file. Held, it is a real lock; left by a run that died, it is
+      // replaced wherever the folder lets us remove it.
+      const int lectura = ::open(archivo.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+      if (lectura >= 0) {
+        struct flock fl = todoElArchivo(F_WRLCK);
+        fl.l_len = 1;
+        const bool consultado = ::fcntl(lectura, F_OFD_GETLK, &fl) == 0;
+        ::close(lectura);
+        if (consultado && fl.l_type != F_UNLCK) {
+          ec = std::make_error_code(std::errc::resource_unavailable_try_again);
+          return {};
+        }
+      }
       if (::unlink(archivo.c_str()) != 0 && errno != ENOENT) {
-        ec = ultimo();
+        ec = std::make_error_code(std::errc::permission_denied);
         return {};
       }
+      if (removed.empty()) removed = "un archivo de bloqueo de otro usuario que nadie tenía";
       continue;
     }
     if (fd < 0) {
       ec = ultimo();
       return {};
     }
-    struct flock fl = todoElArchivo(F_WRLCK);
-    fl.l_len = 1;  // the byte Windows' LockFileEx takes too
-    if (!tomarBloqueo(fd, fl, ec)) return {};
     struct stat propio {}, enDisco {};
     if (::fstat(fd, &propio) != 0 || !S_ISREG(propio.st_mode)) {
       ::close(fd);
-      ec = std::make_error_code(std::errc::file_exists);
-      return {};
+      continue;  // swapped for something else since our look: looked at again
     }
+    // Anyone who comes next, after a kill or a power cut, can open it again: in a folder
+    // shared by several users a file only its owner could open would stop all the others.
+    if (propio.st_uid == ::geteuid() && (propio.st_mode & 0666) != 0666) (void)::fchmod(fd, 0666);
+    struct flock fl = todoElArchivo(F_WRLCK);
+    fl.l_len = 1;  // the byte Windows' LockFileEx takes too
+    if (!tomarBloqueo(fd, fl, ec)) return {};
     if (::lstat(archivo.c_str(), &enDisco) == 0 && enDisco.st_dev == propio.st_dev &&
         enDisco.st_ino == propio.st_ino) {
       HeldLock bloqueo(fd);
@@ -230,8 +319,19 @@ HeldLock lockFolder(const fs::path& folder, std::error_code& ec) {
   return {};
 }
 
+std::string fileOwner(const fs::path& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return {};
+  std::array<char, 4096> buf{};
+  struct passwd pw {}, *hallado = nullptr;
+  if (::getpwuid_r(st.st_uid, &pw, buf.data(), buf.size(), &hallado) == 0 && hallado)
+    return pw.pw_name;
+  return "el usuario " + std::to_string(st.st_uid);
+}
+
 fs::path userStateFolder() {
-  if (const char* estado = std::getenv("XDG_STATE_HOME"); estado && *estado)
+  // A relative value is ignored, as the XDG rules say: it would follow the current folder.
+  if (const char* estado = std::getenv("XDG_STATE_HOME"); estado && *estado == '/')
     return fs::path(estado) / "transorvant";
   if (const char* home = std::getenv("HOME"); home && *home)
     return fs::path(home) / ".local" / "state" / "transorvant";

@@ -23,12 +23,6 @@ bool retenido(DWORD error) {
 
 std::error_code enUso() { return std::make_error_code(std::errc::resource_unavailable_try_again); }
 
-std::wstring ancho(const char* texto) {
-  std::wstring w;
-  for (; *texto; ++texto) w += static_cast<wchar_t>(static_cast<unsigned char>(*texto));
-  return w;
-}
-
 std::string utf8(const wchar_t* texto) {
   const int n = WideCharToMultiByte(CP_UTF8, 0, texto, -1, nullptr, 0, nullptr, nullptr);
   if (n <= 1) return {};
@@ -59,6 +53,24 @@ constexpr DWORD kTodoAlto = MAXDWORD;
 
 }  // namespace
 
+fs::path absolutePath(const fs::path& path) {
+  if (path.empty()) return path;
+  const DWORD n = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (n == 0) return path;
+  std::wstring r(n, L'\0');
+  const DWORD escritos = GetFullPathNameW(path.c_str(), n, r.data(), nullptr);
+  if (escritos == 0 || escritos >= n) return path;
+  r.resize(escritos);
+  return fs::path(r);
+}
+
+bool sameName(const fs::path& a, const fs::path& b) {
+  const std::wstring& x = a.native();
+  const std::wstring& y = b.native();
+  return CompareStringOrdinal(x.data(), static_cast<int>(x.size()), y.data(), static_cast<int>(y.size()),
+                              TRUE) == CSTR_EQUAL;
+}
+
 std::vector<std::string> argumentsUtf8(int, char**) {
   int n = 0;
   LPWSTR* argumentos = CommandLineToArgvW(GetCommandLineW(), &n);
@@ -75,9 +87,41 @@ void consoleUtf8() {
   _setmode(_fileno(stderr), _O_BINARY);
 }
 
-File openFile(const fs::path& path, const char* mode, std::error_code& ec) {
-  File f(_wfopen(path.c_str(), ancho(mode).c_str()));
-  ec = f ? std::error_code() : std::error_code(errno, std::generic_category());
+File createNewFile(const fs::path& path, const fs::path& like, std::error_code& ec) {
+  DWORD atributos = 0;
+  if (!like.empty()) {
+    const DWORD a = GetFileAttributesW(like.c_str());
+    if (a != INVALID_FILE_ATTRIBUTES && !(a & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
+      atributos = a & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                       FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+  }
+  // CREATE_NEW never opens what is there; the reparse flag keeps a link from being followed
+  // should one appear between the checks of the system.
+  HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                         (atributos ? atributos : FILE_ATTRIBUTE_NORMAL) | FILE_FLAG_OPEN_REPARSE_POINT,
+                         nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    ec = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS
+             ? std::make_error_code(std::errc::file_exists)
+             : std::error_code(static_cast<int>(error), std::system_category());
+    return {};
+  }
+  const int fd = _open_osfhandle(reinterpret_cast<std::intptr_t>(h), _O_WRONLY | _O_BINARY);
+  if (fd < 0) {
+    ec = std::error_code(errno, std::generic_category());
+    CloseHandle(h);
+    DeleteFileW(path.c_str());
+    return {};
+  }
+  File f(_fdopen(fd, "wb"));
+  if (!f) {
+    ec = std::error_code(errno, std::generic_category());
+    _close(fd);
+    DeleteFileW(path.c_str());
+    return {};
+  }
+  ec.clear();
   return f;
 }
 
@@ -150,6 +194,44 @@ std::error_code HeldLock::readAll(std::string& bytes) const {
   }
 }
 
+std::error_code HeldLock::readRange(std::uint64_t offset, std::size_t size, std::string& bytes) const {
+  const HANDLE h = comoHandle(handle_);
+  constexpr std::size_t kTrozo = std::size_t(1) << 30;  // ReadFile counts in a DWORD
+  bytes.resize(size);
+  std::size_t hecho = 0;
+  while (hecho < size) {
+    const std::uint64_t pos = offset + hecho;
+    OVERLAPPED desde{};
+    desde.Offset = static_cast<DWORD>(pos);
+    desde.OffsetHigh = static_cast<DWORD>(pos >> 32);
+    const std::size_t falta = size - hecho;
+    DWORD leidos = 0;
+    if (!ReadFile(h, bytes.data() + hecho, static_cast<DWORD>(falta < kTrozo ? falta : kTrozo), &leidos,
+                  &desde)) {
+      const DWORD error = GetLastError();
+      if (error == ERROR_HANDLE_EOF) break;
+      bytes.clear();
+      return {static_cast<int>(error), std::system_category()};
+    }
+    if (leidos == 0) break;  // the file ends first
+    hecho += leidos;
+  }
+  bytes.resize(hecho);
+  return {};
+}
+
+std::error_code HeldLock::status(bool& regular, std::uint64_t& size) const {
+  const HANDLE h = comoHandle(handle_);
+  // NUL and consoles are character handles, pipes pipe handles; only a file on disk is regular.
+  regular = GetFileType(h) == FILE_TYPE_DISK;
+  size = 0;
+  if (!regular) return {};
+  LARGE_INTEGER tamano{};
+  if (!GetFileSizeEx(h, &tamano)) return ultimo();
+  size = static_cast<std::uint64_t>(tamano.QuadPart);
+  return {};
+}
+
 // Exclusive: no one else may open the file at all while we hold it, and a byte-range lock
 // keeps out programs that ask for sharing but respect locks. Shared: others may read.
 HeldLock lockFile(const fs::path& path, LockMode mode, std::error_code& ec) {
@@ -190,10 +272,23 @@ bool fileLockedByOther(const fs::path& path) {
   return !libre;
 }
 
-HeldLock lockFolder(const fs::path& folder, std::error_code& ec) {
+HeldLock lockFolder(const fs::path& folder, std::error_code& ec, std::string& removed) {
   const fs::path archivo = folder / kFolderLockFile;
   // A few turns: the file locked may be one its last holder has just removed.
   for (int intento = 0; intento < 8; ++intento) {
+    // A folder or a link at our own name goes as what it is, never followed.
+    const DWORD visto = GetFileAttributesW(archivo.c_str());
+    if (visto != INVALID_FILE_ATTRIBUTES &&
+        (visto & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) {
+      const bool carpeta = visto & FILE_ATTRIBUTE_DIRECTORY;
+      if (!(carpeta ? RemoveDirectoryW(archivo.c_str()) : DeleteFileW(archivo.c_str()))) {
+        ec = ultimo();
+        return {};
+      }
+      if (removed.empty())
+        removed = visto & FILE_ATTRIBUTE_REPARSE_POINT ? "un enlace" : "una carpeta";
+      continue;
+    }
     // Shared opening: the lock, not the share modes, keeps the others out, as on Linux. A link
     // in its place is opened as itself, never followed.
     HANDLE h = CreateFileW(archivo.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
@@ -234,6 +329,10 @@ HeldLock lockFolder(const fs::path& folder, std::error_code& ec) {
   ec = enUso();
   return {};
 }
+
+// Owners of files are not how Windows users tell a lock apart: the lock file is removed when
+// its holder's handle closes, even when the process dies.
+std::string fileOwner(const fs::path&) { return {}; }
 
 fs::path userStateFolder() {
   std::array<wchar_t, 32768> ruta{};

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <random>
+#include <string>
 #include <system_error>
 
 #include "base/errores.h"
@@ -10,27 +12,48 @@
 namespace tov {
 namespace {
 
+// A random temporary name beside `destino`.
+std::filesystem::path nombreTemporal(const std::filesystem::path& destino) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  thread_local std::mt19937 azar{std::random_device{}()};
+  std::string nombre = "~tov";
+  for (int i = 0; i < 8; ++i) nombre += kHex[azar() % 16];
+  nombre += ".tmp";
+  return destino.parent_path() / nombre;
+}
+
 class SistemaReal final : public SistemaArchivos {
  public:
-  void escribir(const std::filesystem::path& ruta, std::string_view bytes) override {
+  void crearNuevo(const std::filesystem::path& ruta, std::string_view bytes,
+                  const std::filesystem::path& destino) override {
     const auto fallo = [&](const std::error_code& ec) {
-      return ErrorArchivo("No se puede escribir " + ruta.string() + ": " + ec.message());
+      return ErrorArchivo("No se puede escribir " + os::pathToUtf8(destino) + ": " + ec.message(), ec);
     };
     std::error_code ec;
-    os::File f = os::openFile(ruta, "wb", ec);
+    os::File f = os::createNewFile(ruta, destino, ec);
     if (!f) throw fallo(ec);
+    struct Borrar {
+      const std::filesystem::path& ruta;
+      bool activo = true;
+      ~Borrar() {
+        std::error_code ec;
+        if (activo) std::filesystem::remove(ruta, ec);
+      }
+    } borrar{ruta};
     if (std::fwrite(bytes.data(), 1, bytes.size(), f.get()) != bytes.size())
       throw fallo({errno, std::generic_category()});
-    // On the disk before anyone renames it into place: after a power cut a renamed file
-    // could otherwise be empty.
-    if (std::error_code ec = os::flushToDisk(f.get())) throw fallo(ec);
+    // On the disk before it is renamed into place: after a power cut a renamed file could
+    // otherwise be empty.
+    if (std::error_code e = os::flushToDisk(f.get())) throw fallo(e);
     if (std::fclose(f.release()) != 0) throw fallo({errno, std::generic_category()});
+    borrar.activo = false;
   }
   void renombrar(const std::filesystem::path& de, const std::filesystem::path& a) override {
     if (std::error_code ec = os::replaceFile(de, a)) {
       // Taken by another program between our look and the move.
       if (os::isBusy(ec)) throw ErrorEnUso("El archivo " + de.string() + " está en uso por otro programa");
-      throw ErrorArchivo("No se puede mover " + de.string() + " a " + a.string() + ": " + ec.message());
+      throw ErrorArchivo("No se puede mover " + os::pathToUtf8(de) + " a " + os::pathToUtf8(a) + ": " +
+                             ec.message(), ec);
     }
   }
   void eliminar(const std::filesystem::path& ruta) override {
@@ -52,24 +75,55 @@ class SistemaReal final : public SistemaArchivos {
 
 }  // namespace
 
-std::filesystem::path rutaTemporal(const std::filesystem::path& destino) {
-  std::uint32_t h = 2166136261u;  // FNV-1a: the same name gives the same temporary name
-  for (char c : os::pathToUtf8(destino.filename())) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
-  char nombre[16];
-  std::snprintf(nombre, sizeof nombre, "~%08x.tmp", static_cast<unsigned>(h));
-  return destino.parent_path() / nombre;
+bool esNombreTemporal(std::string_view nombre) {
+  if (nombre.size() != 16 || nombre.substr(0, 4) != "~tov" || nombre.substr(12) != ".tmp") return false;
+  return nombre.substr(4, 8).find_first_not_of("0123456789abcdef") == std::string_view::npos;
+}
+
+std::error_code probarEscritura(const std::filesystem::path& carpeta) {
+  std::error_code ec;
+  for (int intento = 0; intento < 100; ++intento) {
+    const std::filesystem::path prueba = nombreTemporal(carpeta / "x");
+    if (os::File f = os::createNewFile(prueba, {}, ec)) {
+      f.reset();
+      std::filesystem::remove(prueba, ec);
+      return {};
+    }
+    if (ec != std::errc::file_exists) return ec;
+  }
+  return ec;
+}
+
+void SistemaArchivos::escribir(const std::filesystem::path& ruta, std::string_view bytes) {
+  std::filesystem::path temporal;
+  // A clash is someone's file of that name, or a link planted there: another name is drawn.
+  for (int intento = 0;; ++intento) {
+    temporal = nombreTemporal(ruta);
+    try {
+      crearNuevo(temporal, bytes, ruta);
+      break;
+    } catch (const ErrorArchivo& e) {
+      if (e.codigo() != std::errc::file_exists || intento == 99) throw;
+    }
+  }
+  try {
+    renombrar(temporal, ruta);
+  } catch (const Error& e) {
+    std::error_code ec;
+    std::filesystem::remove(temporal, ec);
+    const std::string nombre = os::pathToUtf8(ruta);
+    if (dynamic_cast<const ErrorEnUso*>(&e))
+      throw ErrorEnUso("El archivo " + nombre + " está en uso por otro programa");
+    const auto* archivo = dynamic_cast<const ErrorArchivo*>(&e);
+    if (archivo && archivo->codigo())
+      throw ErrorArchivo("No se puede escribir " + nombre + ": " + archivo->codigo().message(),
+                         archivo->codigo());
+    throw;
+  }
 }
 
 void SistemaArchivos::guardarAtomico(const std::filesystem::path& ruta, std::string_view bytes) {
-  const std::filesystem::path temporal = rutaTemporal(ruta);
-  try {
-    escribir(temporal, bytes);
-    renombrar(temporal, ruta);
-  } catch (...) {
-    std::error_code ec;
-    std::filesystem::remove(temporal, ec);
-    throw;
-  }
+  escribir(ruta, bytes);
   // The new file is whole and in place; flushing its folder makes the rename survive a power
   // cut. There is no old file left to go back to, so a folder the system will not flush is
   // not reported as a failed save.

@@ -96,7 +96,12 @@ void limpiar(SistemaArchivos& archivos, const fs::path& escenario) {
   borrarArbol(archivos, escenario / "nuevo");
   borrarArbol(archivos, escenario / "lista");
   borrarArbol(archivos, escenario / "hecho");
+  // What a write killed before its rename left.
+  std::vector<fs::path> temporales;
   std::error_code ec;
+  for (const auto& e : fs::directory_iterator(escenario, ec))
+    if (esNombreTemporal(os::pathToUtf8(e.path().filename()))) temporales.push_back(e.path());
+  for (const auto& t : temporales) borrarArbol(archivos, t);
   if (fs::is_empty(escenario, ec)) archivos.eliminar(escenario);
 }
 

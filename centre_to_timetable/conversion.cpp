@@ -27,6 +27,7 @@ Informe convertirCentro(const fs::path& xml, const Conversion& conversion,
   CarpetaTrabajoCreada carpeta(conversion.carpeta, archivos);
   BloqueoCarpeta bloqueo(conversion.carpeta);
   Informe informe;
+  bloqueo.informar(informe);
   SustitucionTablas sustitucion(conversion.carpeta, archivos, informe);
 
   ListaCodigos.vaciar();

@@ -55,7 +55,9 @@ std::string ayuda() {
          "  --json             responde con un único objeto JSON (con tabla: archivo, nivel,\n"
          "                     version, borradas, campos y filas, una lista de valores por fila)\n"
          "  --csv              (tabla) una línea con los nombres de los campos y una por fila\n"
-         "                     (RFC 4180, UTF-8)\n"
+         "                     (RFC 4180, UTF-8); un texto que empieza por =, +, -, @, tabulador\n"
+         "                     o retorno de carro lleva delante un apóstrofo (') para que una\n"
+         "                     hoja de cálculo no lo tome por una fórmula\n"
          "  --version          muestra la versión\n"
          "  --help             muestra esta ayuda\n"
          "\n"
@@ -225,6 +227,29 @@ void escribirJson(std::ostream& out, const std::string& resultado, const Opcione
   out << "}\n";
 }
 
+// A report path that would overwrite what the run reads or writes, or that cannot be written:
+// refused before anything is done. Empty when it may be used.
+std::string fallaInforme(const Opciones& o) {
+  const fs::path informe = os::resolvedPath(o.informe);
+  const std::string nombre = os::pathToUtf8(o.informe);
+  if (os::pathWithin(informe, os::resolvedPath(o.fichero)))
+    return "El informe no puede guardarse sobre el documento que se convierte: " + nombre;
+  if (o.orden == "importar" && os::pathWithin(informe, os::resolvedPath(rutaResultado(o.fichero))))
+    return "El informe no puede guardarse sobre el documento de resultado: " + nombre;
+  if (os::pathWithin(informe, os::resolvedPath(o.carpeta)))
+    return "El informe no puede guardarse en la carpeta de trabajo ni dentro de ella: " + nombre;
+  if (!o.horario.empty() && os::pathWithin(informe, os::resolvedPath(o.horario)))
+    return "El informe no puede guardarse en la carpeta de las páginas del horario: " + nombre;
+  std::error_code ec;
+  if (fs::is_directory(informe, ec)) return "El informe no puede guardarse en " + nombre + ": es una carpeta";
+  const fs::path carpeta = informe.parent_path();
+  if (!fs::is_directory(carpeta, ec))
+    return "El informe no puede guardarse en " + nombre + ": no existe la carpeta " + os::pathToUtf8(carpeta);
+  if (std::error_code e = probarEscritura(carpeta))
+    return "El informe no puede guardarse en " + nombre + ": " + e.message();
+  return {};
+}
+
 // Both orders run the window's entry: a dry run gives it a folder of its own, as the work
 // folder of exportar or as the place of importar's result.
 ResultadoEjecucion ejecutar(const Opciones& o) {
@@ -281,17 +306,32 @@ int ejecutarOrden(const std::vector<std::string>& args, std::ostream& out, std::
     err << fallo << "\n\n" << ayuda();
     return kUso;
   }
-  const Opciones& o = *opciones;
+  Opciones& o = *opciones;
   if (o.orden == "tabla") return ordenTabla(o, out, err);
+  o.carpeta = os::absolutePath(o.carpeta);
+  if (!o.informe.empty()) {
+    if (const std::string f = fallaInforme(o); !f.empty()) {
+      err << f << "\n";
+      return kUso;
+    }
+  }
   try {
-    const ResultadoEjecucion r = ejecutar(o);
+    ResultadoEjecucion r = ejecutar(o);
     if (!r.completado) {
       err << r.mensaje << ": " << os::pathToUtf8(r.entrada) << "\n";
       if (o.json) escribirJson(out, "sin_entrada", o, &r, r.mensaje);
       return kSinEntrada;
     }
-    if (!o.informe.empty())
-      SistemaArchivos::real().guardarAtomico(o.informe, r.informe.textoCompleto());
+    // The conversion is done: a report that cannot be saved is told, and changes nothing else.
+    bool informeGuardado = false;
+    if (!o.informe.empty()) {
+      try {
+        SistemaArchivos::real().guardarAtomico(o.informe, r.informe.textoCompleto());
+        informeGuardado = true;
+      } catch (const std::exception& e) {
+        r.informe.avisar("informe_no_escrito", std::string("El informe no se ha guardado: ") + e.what());
+      }
+    }
     if (o.json) {
       escribirJson(out, "finalizado", o, &r, "");
     } else {
@@ -299,10 +339,18 @@ int ejecutarOrden(const std::vector<std::string>& args, std::ostream& out, std::
       out << "Carpeta de trabajo: " << os::pathToUtf8(o.carpeta) << "\n";
       if (!o.comprobar && !r.salida.empty())
         out << "Documento escrito: " << os::pathToUtf8(r.salida) << "\n";
-      if (!o.informe.empty()) out << "Informe guardado en: " << os::pathToUtf8(o.informe) << "\n";
+      if (informeGuardado) out << "Informe guardado en: " << os::pathToUtf8(o.informe) << "\n";
       if (!r.horario.empty()) out << "Horario: " << os::pathToUtf8(r.horario) << "\n";
-      out << (o.comprobar ? "Comprobación finalizada: no se ha cambiado nada.\n"
-                          : "Proceso finalizado\n");
+      if (!o.comprobar)
+        out << "Proceso finalizado\n";
+      else if (!informeGuardado && r.horario.empty())
+        out << "Comprobación finalizada: no se ha cambiado nada.\n";
+      else
+        out << "Comprobación finalizada: la carpeta de trabajo y el documento no se han cambiado; "
+            << (informeGuardado && !r.horario.empty() ? "solo se han escrito el informe y las páginas del horario"
+                : informeGuardado                     ? "solo se ha escrito el informe"
+                                                      : "solo se han escrito las páginas del horario")
+            << ".\n";
     }
     const bool faltanDatos = r.informe.cuentas()[static_cast<std::size_t>(Nivel::NoEscritos)] > 0;
     return o.estricto && faltanDatos ? kDatosNoEscritos : kCompletado;

@@ -93,7 +93,10 @@ TEST(Fallos, ExportacionDeLaSolucion) {
 class ArchivosMatados : public SistemaArchivos {
  public:
   explicit ArchivosMatados(int en) : en_(en) {}
-  void escribir(const fs::path& r, std::string_view b) override { paso(); real().escribir(r, b); }
+  void crearNuevo(const fs::path& r, std::string_view b, const fs::path& d) override {
+    paso();
+    real().crearNuevo(r, b, d);
+  }
   void renombrar(const fs::path& de, const fs::path& a) override { paso(); real().renombrar(de, a); }
   void eliminar(const fs::path& r) override { paso(); real().eliminar(r); }
   void crearCarpeta(const fs::path& r) override { paso(); real().crearCarpeta(r); }

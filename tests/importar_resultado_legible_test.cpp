@@ -4,6 +4,9 @@
 // killed half-way leaves nothing the next one does not replace.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
+
 #include "apoyo/mundo_solucion.h"
 #include "base/informe.h"
 #include "base/sistema_archivos.h"
@@ -73,7 +76,7 @@ TEST(ResultadoLegible, CadaResultadoSeLeeDeVueltaConLibxml2) {
   }
 }
 
-TEST(ResultadoLegible, UnNombreLargoCabeYUnTemporalViejoSeSustituye) {
+TEST(ResultadoLegible, UnNombreLargoCabeYNoQuedaNingunTemporal) {
   MundoSolucion m;
   // 255 bytes is the longest name most file systems take; the result's name uses them all.
   const std::string nombre(255 - std::string("ResultadoOrvant").size() - 4, 'n');
@@ -82,12 +85,24 @@ TEST(ResultadoLegible, UnNombreLargoCabeYUnTemporalViejoSeSustituye) {
   m.soluc({{"MAT", "CCM", "1", "1", "1A", "P1", "A1"}});
   const fs::path resultado = rutaResultado(xml);
   ASSERT_EQ(resultado.filename().string().size(), 255u);
-  // What a save killed half-way left behind.
-  escribirArchivo(rutaTemporal(resultado), "a medias");
+  // Older versions wrote first to a name anyone could foresee (FNV-1a of the result's name),
+  // through a link planted there. Now that name is nobody's business: what it points to stays.
+  std::uint32_t h = 2166136261u;
+  for (unsigned char c : resultado.filename().string()) h = (h ^ c) * 16777619u;
+  char previsible[16];
+  std::snprintf(previsible, sizeof previsible, "~%08x.tmp", static_cast<unsigned>(h));
+  const fs::path victima = m.tmp / "victima";
+  escribirArchivo(victima, "del usuario");
+#ifdef _WIN32  // links need rights a Windows user seldom has: a file stands for one
+  escribirArchivo(m.datos / previsible, "ajeno");
+#else
+  fs::create_symlink(victima, m.datos / previsible);
+#endif
   exportarSolucion(xml, m.trabajo, SistemaArchivos::real(), resultado);
-  EXPECT_TRUE(fs::exists(resultado));
-  EXPECT_FALSE(fs::exists(rutaTemporal(resultado)));
-  EXPECT_LE(rutaTemporal(resultado).filename().string().size(), resultado.filename().string().size());
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(resultado)));
+  EXPECT_EQ(leerArchivo(victima), "del usuario");
+  for (const auto& e : fs::directory_iterator(m.datos))
+    EXPECT_FALSE(esNombreTemporal(e.path().filename().string())) << e.path();
 }
 
 }  // namespace

@@ -304,6 +304,7 @@ Informe exportarSolucion(const fs::path& xml, const fs::path& carpeta, SistemaAr
   // A conversion killed during its commit is finished or undone first: the tables read
   // here must be one consistent set.
   Informe informe;
+  bloqueo.informar(informe);
   recuperarCarpetaTrabajo(carpeta, archivos, informe);
   TablasSolucion tablas(carpeta, archivos);
   // The new document keeps only the root's attributes and what lies outside the root.

@@ -12,9 +12,10 @@ class ArchivosFallidos : public SistemaArchivos {
  public:
   explicit ArchivosFallidos(int fallarEn) : fallarEn_(fallarEn) {}
 
-  void escribir(const std::filesystem::path& r, std::string_view b) override {
+  void crearNuevo(const std::filesystem::path& r, std::string_view b,
+                  const std::filesystem::path& destino) override {
     paso("escribir", r);
-    real().escribir(r, b);
+    real().crearNuevo(r, b, destino);
   }
   void renombrar(const std::filesystem::path& de, const std::filesystem::path& a) override {
     paso("mover", de);

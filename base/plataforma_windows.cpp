@@ -102,8 +102,10 @@ File createNewFile(const fs::path& path, const fs::path& like, std::error_code& 
                          nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
-    ec = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS
-             ? std::make_error_code(std::errc::file_exists)
+    // A folder of that name is refused as "denied"; it is there all the same.
+    const bool hayAlgo = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ||
+                         (error == ERROR_ACCESS_DENIED && GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES);
+    ec = hayAlgo ? std::make_error_code(std::errc::file_exists)
              : std::error_code(static_cast<int>(error), std::system_category());
     return {};
   }

@@ -102,8 +102,12 @@ void comoTexto(const dbase::DbfListing& t, std::ostream& out) {
   escribirColumnas(filas, aLaDerecha, out);
 }
 
-// RFC 4180: quoted when it holds a comma, a quote or a line break; quotes doubled.
-std::string celdaCsv(const std::string& s) {
+// RFC 4180: quoted when it holds a comma, a quote or a line break; quotes doubled. A text
+// that a spreadsheet would take for a formula (it begins with = + - @, a tab or a carriage
+// return) gets an apostrophe first, as OWASP advises against CSV injection; numbers never do.
+std::string celdaCsv(std::string s, bool esTexto) {
+  if (esTexto && !s.empty() && std::string_view("=+-@\t\r").find(s[0]) != std::string_view::npos)
+    s.insert(0, 1, '\'');
   if (s.find_first_of(",\"\r\n") == std::string::npos) return s;
   std::string q = "\"";
   for (char c : s) q += c == '"' ? std::string("\"\"") : std::string(1, c);
@@ -113,18 +117,25 @@ std::string celdaCsv(const std::string& s) {
 void comoCsv(const dbase::DbfListing& t, std::ostream& out) {
   const std::size_t n = t.fields().size();
   const auto linea = [&](auto&& celda) {
-    for (std::size_t c = 0; c < n; ++c) out << (c ? "," : "") << celdaCsv(celda(c));
+    for (std::size_t c = 0; c < n; ++c) out << (c ? "," : "") << celda(c);
     out << "\r\n";  // RFC 4180 ends every line with CRLF
   };
-  linea([&](std::size_t c) { return t.fieldName(c); });
+  linea([&](std::size_t c) { return celdaCsv(t.fieldName(c), true); });
   for (std::size_t r = 0; r < t.records(); ++r)
-    if (!t.deleted(r)) linea([&](std::size_t c) { return mostrado(t.value(r, c)); });
+    if (!t.deleted(r))
+      linea([&](std::size_t c) {
+        const ShownValue v = t.value(r, c);
+        return celdaCsv(mostrado(v), v.kind != Shown::Number);
+      });
 }
 
 void comoJson(const dbase::DbfListing& t, std::ostream& out) {
   const auto& campos = t.fields();
-  out << "{\"resultado\":\"finalizado\",\"archivo\":" << json::cadena(os::pathToUtf8(t.file()))
-      << ",\"nivel\":" << t.level() << ",\"version\":" << unsigned(t.version())
+  const std::string archivo = os::pathToUtf8(t.file());
+  out << "{\"resultado\":\"finalizado\",\"archivo\":" << json::cadena(archivo);
+  // A name that is not UTF-8 shows U+FFFD in "archivo"; its exact bytes go beside it.
+  if (!json::esUtf8(archivo)) out << ",\"archivo_bytes\":" << json::cadena(json::bytesEscapados(archivo));
+  out << ",\"nivel\":" << t.level() << ",\"version\":" << unsigned(t.version())
       << ",\"borradas\":" << t.deletedCount() << ",\"campos\":[";
   for (std::size_t c = 0; c < campos.size(); ++c)
     out << (c ? "," : "") << "{\"nombre\":" << json::cadena(t.fieldName(c))

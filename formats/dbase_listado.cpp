@@ -1,10 +1,10 @@
 #include "formats/dbase_listado.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "base/errores.h"
 #include "base/plataforma.h"
-#include "formats/dbase_bloqueo.h"
 #include "formats/dbase_valores.h"
 #include "formats/windows1252.h"
 
@@ -16,6 +16,8 @@ namespace {
 // Version bytes that only dBase IV writes: with a memo file (0x8B), with SQL tables (0x8E).
 constexpr std::uint8_t kLevel4Memo = 0x8B;
 constexpr std::uint8_t kLevel4Sql = 0x8E;
+constexpr std::size_t kLongestHeader = 0xFFFF;  // the header length is a 16-bit field
+constexpr std::size_t kCountSize = 4;           // the record count, uint32 little-endian
 
 bool digitsOnly(std::string_view s) { return s.find_first_not_of("0123456789") == std::string_view::npos; }
 
@@ -62,18 +64,60 @@ ShownValue hex(std::string_view bytes) {
 DbfListing DbfListing::open(const fs::path& file) {
   const std::string name = os::pathToUtf8(file);
   std::error_code ec;
+  // Links followed: what the open would reach is judged.
   const fs::file_status st = fs::status(file, ec);
   if (!fs::exists(st)) throw ErrorTabla("No existe la tabla " + name);
   // Opened, a folder reads as an error of the system's, in its language.
   if (fs::is_directory(st)) throw ErrorTabla("La tabla " + name + " es una carpeta, no un archivo");
+  // A pipe would hold the open until a writer came, a device never end: neither is opened.
+  const std::string noNormal = "La tabla " + name + " no es un archivo normal";
+  if (!fs::is_regular_file(st)) throw ErrorTabla(noNormal);
+
+  // Shared: the host may keep reading the table while it is listed, never writing it. The
+  // lock is taken here, not through dbase::Lock, to read only parts of the file through it.
+  const os::HeldLock lock = os::lockFile(file, os::LockMode::Shared, ec);
+  if (os::isBusy(ec)) throw ErrorEnUso("La tabla " + name + " está en uso por otro programa");
+  if (ec) throw ErrorTabla("No se puede abrir la tabla " + name + ": " + ec.message());
+  const auto noSeLee = [&](const std::error_code& e) {
+    return ErrorTabla("No se puede leer la tabla " + name + ": " + e.message());
+  };
+  bool regular = false;
+  std::uint64_t size = 0;
+  if (const std::error_code e = lock.status(regular, size)) throw noSeLee(e);
+  if (!regular) throw ErrorTabla(noNormal);  // the name was replaced since it was looked at
+  const auto leer = [&](std::uint64_t offset, std::uint64_t n) {
+    std::string bytes;
+    if (const std::error_code e = lock.readRange(offset, std::size_t(n), bytes)) throw noSeLee(e);
+    return bytes;
+  };
+
+  // The whole header lies in the first 64 KiB. readHeader checks it with no record counted;
+  // the records it counts are checked against the file's size here, so that only they are
+  // read, however large the file.
+  std::string header = leer(0, std::min<std::uint64_t>(size, kLongestHeader));
+  std::uint32_t count = 0;
+  if (header.size() >= kOffRecordCount + kCountSize) {
+    for (std::size_t i = 0; i < kCountSize; ++i) {
+      count |= std::uint32_t(std::uint8_t(header[kOffRecordCount + i])) << (8 * i);
+      header[kOffRecordCount + i] = '\0';
+    }
+  }
   DbfListing t;
   t.file_ = file;
-  {
-    // Shared: the host may keep reading the table while it is listed, never writing it.
-    const Lock lock(file, false);
-    t.bytes_ = lock.readAll();
-  }
-  t.header_ = readHeader(t.bytes_, name);
+  t.header_ = readHeader(header, name);
+  t.header_.recordCount = count;
+  const std::uint64_t length = t.header_.recordLength;
+  // In readHeader's words for a whole file held in memory.
+  const auto faltan = [&](std::uint64_t datos) {
+    return ErrorTabla("La tabla " + name + " está dañada: la cabecera cuenta " +
+                      std::to_string(count) + " registros y el archivo solo tiene datos para " +
+                      std::to_string(datos / length));
+  };
+  // No underflow: readHeader checked headerLength against header.size(), never above size.
+  const std::uint64_t datos = size - t.header_.headerLength;
+  if (count > datos / length) throw faltan(datos);
+  t.records_ = leer(t.header_.headerLength, count * length);
+  if (t.records_.size() < count * length) throw faltan(t.records_.size());  // cut short since
   return t;
 }
 
@@ -89,7 +133,7 @@ std::string DbfListing::fieldName(std::size_t field) const {
 }
 
 bool DbfListing::deleted(std::size_t record) const {
-  return bytes_[header_.headerLength + record * header_.recordLength] == kDeletedRecord;
+  return records_[record * header_.recordLength] == kDeletedRecord;
 }
 
 std::size_t DbfListing::deletedCount() const {
@@ -106,8 +150,8 @@ ShownValue DbfListing::value(std::size_t record, std::size_t field) const {
     throw ErrorTabla("La tabla " + os::pathToUtf8(file_) + " no tiene el campo número " +
                      std::to_string(field + 1));
   const Field& f = header_.fields[field];
-  const std::string_view bytes = std::string_view(bytes_).substr(
-      header_.headerLength + record * header_.recordLength + f.offset, std::size_t(f.width));
+  const std::string_view bytes =
+      std::string_view(records_).substr(record * header_.recordLength + f.offset, std::size_t(f.width));
   switch (f.type) {
     case 'D': return date(bytes);
     case 'M': case 'B': case 'G': return memo(bytes);

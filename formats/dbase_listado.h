@@ -1,6 +1,7 @@
 // Any dBase table of level III, IV, 5 or 7 as it stands on disk, for showing it: its layout
-// and, for each record, each value typed and as text. Read-only: the file is read under a
-// shared lock that is released before open() returns; nothing is written, no index touched.
+// and, for each record, each value typed and as text. Read-only: the header and the records
+// it counts are read under a shared lock that is released before open() returns; nothing is
+// written, no index touched.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -32,9 +33,11 @@ struct ShownValue {
 
 class DbfListing {
  public:
-  // Reads `file` whole under a shared lock. ErrorTabla when it is missing, a folder,
-  // unreadable or not a dBase table (the message names the file and says what is wrong);
-  // ErrorEnUso when another program holds it exclusively.
+  // Reads the header of `file`, then only the records it counts (never the rest of the
+  // file), under a shared lock. ErrorTabla when it is missing, a folder, not a regular file
+  // (a pipe or a device, refused before it is opened), unreadable or not a dBase table (the
+  // message names the file and says what is wrong); ErrorEnUso when another program holds
+  // it exclusively.
   static DbfListing open(const std::filesystem::path& file);
 
   const std::filesystem::path& file() const { return file_; }
@@ -54,7 +57,7 @@ class DbfListing {
   DbfListing() = default;
   std::filesystem::path file_;
   Header header_;
-  std::string bytes_;
+  std::string records_;  // the records the header counts, from the first one
 };
 
 }  // namespace tov::dbase

@@ -11,6 +11,18 @@
 #include "apoyo/instantanea.h"
 #include "apoyo/orden_cli.h"
 #ifndef _WIN32
+#include <iconv.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <optional>
+#include <thread>
+
 #include "apoyo/tabla_retenida.h"
 #endif
 #include "base/sistema_archivos.h"
@@ -334,6 +346,13 @@ const std::vector<Mala>& malas() {
          escribirArchivo(d / "FILAS.DBF", cabeceraDeCountses().substr(0, 165 + 2 * 22 + 5));
          return d / "FILAS.DBF";
        }, 1, "La tabla {archivo} está dañada: la cabecera cuenta 5 registros y el archivo solo tiene datos para 2"},
+      // Past the first 64 KiB the header is read alone: the count is checked against the size.
+      {"filas de más en un archivo grande", [](const fs::path& d) {
+         std::string bytes = cabeceraDeCountses().substr(0, 165);
+         bytes[4] = char(0xA0), bytes[5] = char(0x86), bytes[6] = char(0x01), bytes[7] = 0;  // 100000
+         escribirArchivo(d / "GRANDE.DBF", bytes + std::string(70000, ' '));
+         return d / "GRANDE.DBF";
+       }, 1, "La tabla {archivo} está dañada: la cabecera cuenta 100000 registros y el archivo solo tiene datos para 3181"},
       {"todo ceros", [](const fs::path& d) {
          escribirArchivo(d / "CEROS.DBF", std::string(4096, '\0'));
          return d / "CEROS.DBF";
@@ -419,6 +438,7 @@ TEST(CliTabla, Opciones) {
       {{"tabla", nums, "--comprobar"}, 2, "La opción --comprobar no sirve con tabla."},
       {{"exportar", "centro.xml", "--csv"}, 2, "La opción --csv solo sirve con tabla."},
       {{"tabla", nums, "--help"}, 0, "transorvant-cli tabla FICHERO.DBF [--csv | --json]"},
+      {{"tabla", nums, "--help"}, 0, "lleva delante un apóstrofo (')"},
       {{"tabla", "--version"}, 0, "transorvant-cli 1."},
   };
   for (const Caso& c : casos) {
@@ -431,5 +451,218 @@ TEST(CliTabla, Opciones) {
     }
   }
 }
+
+// Every JSON string is UTF-8: a bad sequence becomes one U+FFFD as far as it went; valid
+// text, the rarest code points included, passes as it is.
+TEST(CliTabla, LasCadenasJsonSonSiempreUtf8) {
+  const std::string f = "\xEF\xBF\xBD";  // U+FFFD
+  struct Caso {
+    std::string bytes, json;
+  };
+  const Caso casos[] = {
+      {"", R"("")"},
+      {"a\"b\\c\n\r\t\x01\x1F", R"("a\"b\\c\n\r\t\u0001\u001f")"},
+      {"P\xC3\xA9rez \xE2\x82\xAC \xF0\x9F\x98\x80", "\"P\xC3\xA9rez \xE2\x82\xAC \xF0\x9F\x98\x80\""},
+      {"\xED\x9F\xBF\xEE\x80\x80\xEF\xBF\xBF\xF4\x8F\xBF\xBF", "\"\xED\x9F\xBF\xEE\x80\x80\xEF\xBF\xBF\xF4\x8F\xBF\xBF\""},
+      {"N\xFF.DBF", "\"N" + f + ".DBF\""},
+      {"\x80", "\"" + f + "\""},                            // a continuation byte alone
+      {"\xC0\x80", "\"" + f + f + "\""},                     // C0 never leads
+      {"\xC1\xBF", "\"" + f + f + "\""},
+      {"\xE0\x80\xAF", "\"" + f + "\""},                     // overlong '/'
+      {"\xF0\x80\x80\x80", "\"" + f + "\""},                 // overlong NUL
+      {"\xED\xA0\x80", "\"" + f + "\""},                     // a surrogate
+      {"\xED\xBF\xBF", "\"" + f + "\""},
+      {"\xF4\x90\x80\x80", "\"" + f + "\""},                 // above U+10FFFF
+      {"\xF5\x80", "\"" + f + f + "\""},
+      {"\xE2\x82", "\"" + f + "\""},                         // cut short at the end
+      {"\xE2\x82" "A\xC3", "\"" + f + "A" + f + "\""},
+      {"\xF0\x9F\x98\"", "\"" + f + "\\\"\""},               // cut short by a quote
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(testing::PrintToString(c.bytes));
+    EXPECT_EQ(json::cadena(c.bytes), c.json);
+  }
+}
+
+// CSV opened in a spreadsheet: a text that begins like a formula gets an apostrophe first,
+// then the quotes RFC 4180 asks for; a number is left as it is, and JSON and the text for
+// people show the text unchanged.
+TEST(CliTabla, ElCsvNoDejaFormulasParaLaHojaDeCalculo) {
+  struct Caso {
+    std::string texto, celda;
+  };
+  const Caso casos[] = {
+      {"=1+2", "'=1+2"},     {"+A1", "'+A1"},       {"-B", "'-B"},
+      {"@SUM(A1)", "'@SUM(A1)"}, {"\tX", "'\tX"},   {"\rX", "\"'\rX\""},
+      {"=A,B", "\"'=A,B\""}, {"=\"x\"", "\"'=\"\"x\"\"\""}, {"a=b", "a=b"},
+      {"'x", "'x"},          {"X-1", "X-1"},        {"", ""},
+  };
+  std::vector<std::vector<std::string>> filas;
+  for (const Caso& c : casos) filas.push_back({c.texto, "  -12"});
+  TablaRara t({{"XTEXTO", 12}, {"NUM", 5}}, "CN", filas);
+  std::string bytes = leerArchivo(t.dbf);
+  bytes[68] = '=';  // the first field's name, as a writer may have stored it
+  escribirArchivo(t.dbf, bytes);
+
+  std::string csv = "'=TEXTO,NUM\r\n";
+  std::vector<std::string> json;
+  for (const Caso& c : casos) {
+    csv.append(c.celda).append(",-12\r\n");
+    json.push_back(std::string("[").append(c.texto.empty() ? "null" : json::cadena(c.texto)).append(",-12]"));
+  }
+  const ResultadoCli r = ordenCli({"tabla", t.dbf.string(), "--csv"});
+  EXPECT_EQ(r.estado, 0) << r.err;
+  EXPECT_EQ(r.out, csv);
+  const ResultadoCli j = ordenCli({"tabla", t.dbf.string(), "--json"});
+  EXPECT_EQ(filasJson(j.out), json);
+  EXPECT_TRUE(tiene(j.out, R"({"nombre":"=TEXTO",)")) << j.out;
+  const ResultadoCli texto = ordenCli({"tabla", t.dbf.string()});
+  EXPECT_TRUE(tiene(texto.out, "\n   1  =1+2      -12\n")) << texto.out;
+}
+
+#ifndef _WIN32
+// UTF-8 as iconv reads it, which knows nothing of this program's decoder.
+bool utf8Estricto(std::string s) {
+  iconv_t cd = iconv_open("UTF-32LE", "UTF-8");
+  if (cd == reinterpret_cast<iconv_t>(-1)) return false;
+  std::string salida(4 * s.size() + 4, '\0');
+  char* in = s.data();
+  char* out = salida.data();
+  std::size_t quedan = s.size(), libre = salida.size();
+  const bool ok = iconv(cd, &in, &quedan, &out, &libre) != static_cast<std::size_t>(-1) && quedan == 0;
+  iconv_close(cd);
+  return ok;
+}
+
+// A name with a byte that is not UTF-8 (Linux allows any): the answer is still UTF-8, with
+// U+FFFD in "archivo" and the exact bytes beside it; a table and an error alike.
+TEST(CliTabla, UnNombreQueNoEsUtf8DaJsonEnUtf8) {
+  for (const std::string& malo : {std::string("\xC3\xB1\xFF"), std::string("\xC0\x80")})
+    ASSERT_FALSE(utf8Estricto("a" + malo)) << "the check itself must refuse bad UTF-8";
+  CarpetaTemporal dir;
+  const std::string carpeta = dir.ruta().string();  // ASCII
+  const std::string nums = leerArchivo(kFix / "level7-tdbf-debian/NUMS.DBF");
+  struct Caso {
+    std::string nombre, contenido;
+    int estado;
+    std::string empieza;  // the answer's start
+  };
+  const std::string f = "\xEF\xBF\xBD";
+  const Caso casos[] = {
+      {"N\xFF\\A.DBF", nums, 0,
+       "{\"resultado\":\"finalizado\",\"archivo\":\"" + carpeta + "/N" + f + "\\\\A.DBF\",\"archivo_bytes\":\"" +
+           carpeta + "/N\\\\xFF\\\\x5CA.DBF\",\"nivel\":7,"},
+      {"\xC3\x91.DBF", nums, 0, "{\"resultado\":\"finalizado\",\"archivo\":\"" + carpeta + "/\xC3\x91.DBF\",\"nivel\":7,"},
+      {"V\xFF.DBF", "", 1, "{\"resultado\":\"error\",\"archivo\":\"" + carpeta + "/V" + f + ".DBF\",\"mensaje\":\"La tabla "},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(testing::PrintToString(c.nombre));
+    const fs::path p = dir / c.nombre;
+    escribirArchivo(p, c.contenido);
+    const ResultadoCli r = ordenCli({"tabla", p.string(), "--json"});
+    EXPECT_EQ(r.estado, c.estado) << r.err;
+    EXPECT_TRUE(utf8Estricto(r.out)) << r.out;
+    EXPECT_EQ(r.out.rfind(c.empieza, 0), 0u) << r.out;
+  }
+}
+
+// The order run in a child process, so that a listing that would hang or fill the memory
+// fails the test instead of stopping it: the child is killed past kLimite or past kMemoriaKb
+// of resident memory.
+constexpr long kMemoriaKb = 200 * 1024;
+constexpr auto kLimite = std::chrono::seconds(30);
+
+struct EnHijo {
+  std::optional<int> estado;  // nothing when it had to be killed
+  std::string out, err;
+  long picoKb = 0;  // its peak resident memory
+};
+
+long residenteKb(pid_t pid) {
+  std::ifstream f("/proc/" + std::to_string(pid) + "/status");
+  for (std::string linea; std::getline(f, linea);)
+    if (linea.rfind("VmRSS:", 0) == 0) return std::atol(linea.c_str() + 6);
+  return 0;
+}
+
+// What it printed is left in `dir`.
+EnHijo enHijo(const std::vector<std::string>& args, const fs::path& dir) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const ResultadoCli r = ordenCli(args);
+    escribirArchivo(dir / "salida.txt", r.out);
+    escribirArchivo(dir / "errores.txt", r.err);
+    _exit(r.estado);
+  }
+  EnHijo h;
+  const auto fin = std::chrono::steady_clock::now() + kLimite;
+  int estado = 0;
+  struct rusage uso {};
+  for (;;) {
+    if (wait4(pid, &estado, WNOHANG, &uso) == pid) {
+      h.estado = WIFEXITED(estado) ? WEXITSTATUS(estado) : 128 + WTERMSIG(estado);
+      break;
+    }
+    if (residenteKb(pid) > kMemoriaKb || std::chrono::steady_clock::now() > fin) {
+      kill(pid, SIGKILL);
+      wait4(pid, &estado, 0, &uso);
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  h.picoKb = uso.ru_maxrss;
+  h.out = leerArchivo(dir / "salida.txt");
+  h.err = leerArchivo(dir / "errores.txt");
+  return h;
+}
+
+// A pipe would hold the open until a writer came, a device would be read for ever: both are
+// refused before they are opened, through a link too.
+TEST(CliTabla, LoQueNoEsUnArchivoNormalSeRechazaEnSeguida) {
+  struct Caso {
+    const char* nombre;
+    std::function<fs::path(const fs::path& dir)> preparar;
+  };
+  const Caso casos[] = {
+      {"una tubería", [](const fs::path& d) {
+         if (mkfifo((d / "TUBO.DBF").c_str(), 0644) != 0) ADD_FAILURE() << "mkfifo";
+         return d / "TUBO.DBF";
+       }},
+      {"un dispositivo", [](const fs::path&) { return fs::path("/dev/null"); }},
+      {"un enlace a /dev/zero", [](const fs::path& d) {
+         fs::create_symlink("/dev/zero", d / "CERO.DBF");
+         return d / "CERO.DBF";
+       }},
+  };
+  for (const Caso& c : casos) {
+    for (const char* opcion : {"--csv", "--json"}) {
+      SCOPED_TRACE(std::string(c.nombre) + " " + opcion);
+      CarpetaTemporal dir;
+      const fs::path p = c.preparar(dir.ruta());
+      const EnHijo h = enHijo({"tabla", p.string(), opcion}, dir.ruta());
+      if (!h.estado) {
+        ADD_FAILURE() << "killed: still listing after " << kLimite.count() << " s or past " << kMemoriaKb
+                      << " kB";
+        continue;
+      }
+      EXPECT_EQ(*h.estado, 1);
+      EXPECT_EQ(h.err, "La tabla " + p.string() + " no es un archivo normal\n");
+    }
+  }
+}
+
+// A one-row table at the start of a 2 GiB file (sparse: no disk is used): only the header and
+// the row it counts are read, so memory does not grow with the file.
+TEST(CliTabla, UnaTablaAlPrincipioDeUnArchivoEnormeSeLeeSinCargarlo) {
+  TablaRara t({{"NOMBRE", 10}}, "C", {{"Ana"}});
+  fs::resize_file(t.dbf, std::uintmax_t(2) << 30);
+  const EnHijo h = enHijo({"tabla", t.dbf.string(), "--csv"}, t.dir.ruta());
+  ASSERT_TRUE(h.estado.has_value()) << "killed: still listing after " << kLimite.count() << " s or past "
+                                    << kMemoriaKb << " kB";
+  EXPECT_EQ(*h.estado, 0) << h.err;
+  EXPECT_LT(h.picoKb, kMemoriaKb);
+  EXPECT_EQ(h.out, "NOMBRE\r\nAna\r\n");
+}
+#endif
 
 }  // namespace

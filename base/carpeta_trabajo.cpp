@@ -1,9 +1,12 @@
 #include "base/carpeta_trabajo.h"
 
 #include <cstdlib>
+#include <string>
+#include <string_view>
 #include <system_error>
 
 #include "base/errores.h"
+#include "base/plataforma.h"
 #include "base/sistema_archivos.h"
 
 namespace fs = std::filesystem;
@@ -37,7 +40,24 @@ fs::path prefijoWineNuevo(const fs::path& carpeta) {
 #endif
 }
 
+void comprobarLongitudCarpeta(const fs::path& carpeta) {
+  constexpr std::string_view kMasLargoDentro = "/.transorvant/anterior/DIASHORAST.DBF";
+  auto ruta = os::absolutePath(carpeta).native();
+#ifdef _WIN32
+  // The long-path prefix does not make room in every call that lists a folder.
+  constexpr std::wstring_view kLargo = L"\\\\?\\";
+  if (ruta.compare(0, kLargo.size(), kLargo) == 0) ruta.erase(0, kLargo.size());
+#endif
+  const std::size_t total = ruta.size() + kMasLargoDentro.size();
+  if (total > os::longestPath())
+    throw ErrorArchivo("La ruta de la carpeta de trabajo " + os::pathToUtf8(carpeta) + " es demasiado larga: tiene " +
+                       std::to_string(ruta.size()) + " caracteres y el sistema admite " +
+                       std::to_string(os::longestPath() - kMasLargoDentro.size()) +
+                       " como mucho para lo que el convertidor crea dentro. Elija una carpeta de ruta más corta");
+}
+
 CarpetaTrabajoCreada::CarpetaTrabajoCreada(const fs::path& carpeta, SistemaArchivos& archivos) {
+  comprobarLongitudCarpeta(carpeta);
   std::error_code ec;
   if (fs::is_directory(carpeta, ec)) return;
   if (fs::exists(fs::symlink_status(carpeta, ec)))

@@ -32,6 +32,11 @@ std::filesystem::path absolutePath(const std::filesystem::path& path);
 // The file the path names in the end: absolute, with "." and "..", and every link that exists
 // followed. For telling whether two paths are one file, not for showing.
 std::filesystem::path resolvedPath(const std::filesystem::path& path);
+// The longest path, in characters of the system's own width, that every call this program
+// makes accepts (Windows: MAX_PATH less its terminator; a \\?\ prefix does not lift it for
+// all of them).
+std::size_t longestPath();
+
 // Two names of one folder level, compared as the file system does (case-blind on Windows).
 bool sameName(const std::filesystem::path& a, const std::filesystem::path& b);
 // `path` is `folder` or lies inside it; both already resolved.

@@ -1,6 +1,7 @@
 #include "base/plataforma.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <iconv.h>
 #include <langinfo.h>
 #include <locale.h>
@@ -103,6 +104,8 @@ fs::path absolutePath(const fs::path& path) {
 }
 
 bool sameName(const fs::path& a, const fs::path& b) { return a.native() == b.native(); }
+
+std::size_t longestPath() { return PATH_MAX - 1; }
 
 std::vector<std::string> argumentsUtf8(int argc, char** argv) {
   return std::vector<std::string>(argv + 1, argv + argc);

@@ -64,6 +64,8 @@ fs::path absolutePath(const fs::path& path) {
   return fs::path(r);
 }
 
+std::size_t longestPath() { return MAX_PATH - 1; }
+
 bool sameName(const fs::path& a, const fs::path& b) {
   const std::wstring& x = a.native();
   const std::wstring& y = b.native();

@@ -102,6 +102,19 @@ TEST(CarpetaDeEstado, SoloUnXdgAbsolutoCuenta) {
 }
 #endif
 
+#ifdef _WIN32
+// "Z:nueva" is nueva in drive Z's current folder, as Windows resolves it, also when it does
+// not exist yet.
+TEST(RutaAbsoluta, UnaRutaRelativaAUnaUnidad) {
+  CarpetaTemporal tmp;
+  const fs::path antes = fs::current_path();
+  fs::current_path(tmp.ruta());
+  const std::wstring unidad = tmp.ruta().native().substr(0, 2);  // "C:"
+  EXPECT_EQ(os::absolutePath(unidad + L"nueva"), tmp.ruta() / L"nueva");
+  fs::current_path(antes);
+}
+#endif
+
 TEST(RutaDentro, PorPartesNoPorLetras) {
   const fs::path raiz = fs::path("/datos") / "XCAMBIO";
   struct Caso {

@@ -4,12 +4,14 @@
 // folder is byte for byte unchanged, how the run ends, and that the next run succeeds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 
 #include "apoyo/carpeta_temporal.h"
 #include "apoyo/instantanea.h"
 #include "base/carpeta_trabajo.h"
+#include "base/plataforma.h"
 #include "base/errores.h"
 #include "base/informe.h"
 #include "base/sistema_archivos.h"
@@ -158,6 +160,42 @@ TEST(CarpetaHostil, UnaConversionFallidaQuitaLasCarpetasQueCreo) {
   std::vector<std::string> plantillas;
   EXPECT_THROW(convertirCentro(xml, c, codigos, nombres, plantillas), ErrorDatos);
   EXPECT_EQ(instantanea(tmp.ruta()), antes) << "no wine/ and no drive_c/ left behind";
+}
+
+}  // namespace
+
+namespace {
+
+// A path of exactly `largo` characters under `raiz`, in names a file system takes.
+fs::path rutaDeLargo(const fs::path& raiz, std::size_t largo) {
+  fs::path p = os::absolutePath(raiz);
+  std::size_t n = p.native().size();
+  while (n < largo) {
+    std::size_t paso = std::min<std::size_t>(201, largo - n);  // a separator and a name
+    if (largo - n - paso == 1) --paso;                         // never leave room for an empty name
+    p /= std::string(paso - 1, 'c');
+    n += paso;
+  }
+  return p;
+}
+
+// A work folder whose path leaves no room for the converter's own names inside it (Windows:
+// 260 characters in all) is refused before anything is made, not half-way through.
+TEST(CarpetaHostil, UnaRutaDemasiadoLargaSeRechazaAntesDeCrearNada) {
+  Mundo m;
+  const std::size_t cabe = os::longestPath() - std::string("/.transorvant/anterior/DIASHORAST.DBF").size();
+  EXPECT_NO_THROW(comprobarLongitudCarpeta(rutaDeLargo(m.tmp.ruta(), cabe)));
+  EXPECT_THROW(comprobarLongitudCarpeta(rutaDeLargo(m.tmp.ruta(), cabe + 1)), ErrorArchivo);
+
+  m.trabajo = rutaDeLargo(m.tmp / "lejos", cabe + 1);
+  const Instantanea antes = instantanea(m.tmp.ruta());
+  try {
+    m.convertir();
+    ADD_FAILURE() << "the run went ahead";
+  } catch (const ErrorArchivo& e) {
+    EXPECT_NE(std::string(e.what()).find("demasiado larga"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(instantanea(m.tmp.ruta()), antes) << "nothing made";
 }
 
 }  // namespace

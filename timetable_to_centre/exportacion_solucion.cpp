@@ -9,6 +9,7 @@
 #include "base/sistema_archivos.h"
 #include "base/texto_ascii.h"
 #include "base/bloqueo_carpeta.h"
+#include "base/carpeta_trabajo.h"
 #include "base/sustitucion_tablas.h"
 #include "formats/documento_xml.h"
 #include "formats/tabla_dbase.h"
@@ -299,6 +300,7 @@ std::vector<DiaRejilla> rejillaDeSesiones(DbfTable& diashorast) {
 
 Informe exportarSolucion(const fs::path& xml, const fs::path& carpeta, SistemaArchivos& archivos,
                          const fs::path& salida, DatosHorario* horario) {
+  comprobarLongitudCarpeta(carpeta);
   // No conversion may replace the tables while they are read.
   BloqueoCarpeta bloqueo(carpeta);
   // A conversion killed during its commit is finished or undone first: the tables read

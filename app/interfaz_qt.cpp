@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QRegularExpression>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QTextEdit>
 #include <QTimer>
@@ -150,6 +151,11 @@ void InterfazQt::caja(QMessageBox::Icon icono, const Mensaje& m) {
       std::cerr << "botones:";
       for (const QAbstractButton* b : caja.buttons()) std::cerr << " [" << b->text().toStdString() << "]";
       std::cerr << (caja.detailedText().isEmpty() ? "" : " detalles") << std::endl;
+      // A label that would render markup: only the link to the pages may.
+      for (const QLabel* l : caja.findChildren<QLabel*>())
+        if (l->textFormat() == Qt::RichText ||
+            (l->textFormat() == Qt::AutoText && Qt::mightBeRichText(l->text())))
+          std::cerr << "etiqueta con marcado: " << l->objectName().toStdString() << std::endl;
       aceptar->click();
     });
   }

@@ -239,6 +239,29 @@ TEST_F(Ventana, estadoQueNoSeEscribeDejaLaVentanaYReintenta) {
   EXPECT_EQ(prueba::leerArchivo(ini), "[Transformadores]\r\nTransformado=1\r\n");
 }
 
+// Text quoted from the document is shown as it stands: markup in it is never rendered, so no
+// image is loaded and no link offered.
+TEST_F(Ventana, elMarcadoDelDocumentoSeMuestraComoTexto) {
+  const auto xml = tmp_ / "centro.xml";
+  prueba::escribirArchivo(
+      xml,
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Centro Codigo=\"1\" Nombre=\"X\" "
+      "CursoEscolar=\"2025/2026\" Version=\"3\"><Sesiones><Sesion Dia=\"L\" HoraInicio=\"&lt;img "
+      "src=x.png&gt;&lt;a href=https://ejemplo.invalid&gt;Pulse aqui&lt;/a&gt;\" HoraFin=\"09:00\"/>"
+      "</Sesiones></Centro>\n");
+  qputenv("TOV_PRUEBA_DIALOGO", QByteArray::fromStdString(xml.string()));
+  qputenv("WINEPREFIX", QByteArray::fromStdString((tmp_ / "wine").string()));
+  auto MForm = crear({});
+  MForm->show();
+  testing::internal::CaptureStderr();
+  MForm->findChild<QPushButton*>(QStringLiteral("BExportar"))->click();
+  const std::string errores = testing::internal::GetCapturedStderr();
+  qunsetenv("TOV_PRUEBA_DIALOGO");
+  qunsetenv("WINEPREFIX");
+  EXPECT_NE(errores.find("<a href=https://ejemplo.invalid>Pulse aqui</a>"), std::string::npos) << errores;
+  EXPECT_EQ(errores.find("etiqueta con marcado"), std::string::npos) << errores;
+}
+
 // Records the help files the desktop was asked to open.
 class VisorAyuda : public QObject {
   Q_OBJECT

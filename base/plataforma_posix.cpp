@@ -227,8 +227,9 @@ std::error_code HeldLock::status(bool& regular, std::uint64_t& size) const {
 
 HeldLock lockFile(const fs::path& path, LockMode mode, std::error_code& ec) {
   const bool exclusivo = mode == LockMode::Exclusive;
-  int fd = ::open(path.c_str(), (exclusivo ? O_RDWR : O_RDONLY) | O_CLOEXEC);
-  if (fd < 0 && exclusivo && errno == EACCES) fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking: a FIFO put in a table's place must not hold the run waiting for a writer.
+  int fd = ::open(path.c_str(), (exclusivo ? O_RDWR : O_RDONLY) | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0 && exclusivo && errno == EACCES) fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     ec = ultimo();
     return {};

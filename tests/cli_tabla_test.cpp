@@ -220,7 +220,7 @@ TEST(CliTabla, ElNivelSaleDeLaCabecera) {
       {0x03, 1, 0x58, 4}, {0x03, 0, 0, 3}, {0x83, 0, 0, 3},
       {0x8B, 0, 0, 4},    {0x03, 0, 0x58, 4}, {0x03, 1, 0, 4},
   };
-  const std::string nivel4 = leerArchivo(kFix / "level7-tdbf-debian/LEVEL4.DBF");
+  const std::string nivel4 = leerDato(kFix / "level7-tdbf-debian/LEVEL4.DBF");
   for (const Caso& c : casos) {
     SCOPED_TRACE(testing::Message() << "versión " << int(c.version) << ", índice " << int(c.indice)
                                     << ", idioma " << int(c.idioma));
@@ -325,7 +325,7 @@ struct Mala {
   std::string dice;  // after "{archivo}", the path given
 };
 
-std::string cabeceraDeCountses() { return leerArchivo(kFix / "level7-tdbf7-numeric/COUNTSES.DBF"); }
+std::string cabeceraDeCountses() { return leerDato(kFix / "level7-tdbf7-numeric/COUNTSES.DBF"); }
 
 const std::vector<Mala>& malas() {
   static const std::vector<Mala> m = {
@@ -395,7 +395,7 @@ TEST(CliTabla, TablasMalasDicenQueArchivoYQueLePasa) {
 TEST(CliTabla, UnaTablaRetenidaPorOtroPrograma) {
   CarpetaTemporal dir;
   for (const char* f : {"COUNTSES.DBF", "COUNTSES.mdx"})
-    escribirArchivo(dir / f, leerArchivo(kFix / "level7-tdbf7-numeric" / f));
+    escribirArchivo(dir / f, leerDato(kFix / "level7-tdbf7-numeric" / f));
   const fs::path dbf = dir / "COUNTSES.DBF";
   const Instantanea antes = instantanea(dir.ruta());
   {
@@ -541,7 +541,7 @@ TEST(CliTabla, UnNombreQueNoEsUtf8DaJsonEnUtf8) {
     ASSERT_FALSE(utf8Estricto("a" + malo)) << "the check itself must refuse bad UTF-8";
   CarpetaTemporal dir;
   const std::string carpeta = dir.ruta().string();  // ASCII
-  const std::string nums = leerArchivo(kFix / "level7-tdbf-debian/NUMS.DBF");
+  const std::string nums = leerDato(kFix / "level7-tdbf-debian/NUMS.DBF");
   struct Caso {
     std::string nombre, contenido;
     int estado;

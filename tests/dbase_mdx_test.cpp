@@ -36,7 +36,7 @@ const fs::path kFixtures = fs::path(TOV_FIXTURES) / "dbase";
 const fs::path kTdbf7Numerico = kFixtures / "level7-tdbf7-numeric";
 
 std::vector<std::uint8_t> leerBytes(const fs::path& p) {
-  const std::string s = prueba::leerArchivo(p);
+  const std::string s = prueba::leerDato(p);
   return {s.begin(), s.end()};
 }
 

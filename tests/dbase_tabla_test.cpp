@@ -20,6 +20,7 @@ namespace {
 
 using prueba::CarpetaTemporal;
 using prueba::leerArchivo;
+using prueba::leerDato;
 using ::testing::HasSubstr;
 
 std::string sp(int n) { return std::string(std::size_t(n), ' '); }
@@ -105,7 +106,7 @@ TEST(DbaseTabla, CountsesIgualQueElDeTdbf7SalvoFechaYDriver) {
     t.close();
   }
   std::string nuestro = leerArchivo(dir / "COUNTSES.DBF");
-  std::string suyo = leerArchivo(TOV_FIXTURES "/dbase/level7-tdbf7-numeric/COUNTSES.DBF");
+  std::string suyo = leerDato(TOV_FIXTURES "/dbase/level7-tdbf7-numeric/COUNTSES.DBF");
   ASSERT_EQ(nuestro.size(), suyo.size());
   EXPECT_EQ(nuestro.substr(32, 8), "DBWINUS0");
   EXPECT_EQ(suyo.substr(32, 8), "DBWINWE0");

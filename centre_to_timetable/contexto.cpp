@@ -22,4 +22,32 @@ std::string Contexto::leer(const XmlNode& nodo, std::string_view atributo) {
   return valor;
 }
 
+void Contexto::conservar(std::string_view nombre, DbfTable tabla) {
+  if (auto it = tablas.find(nombre); it != tablas.end())
+    it->second = std::move(tabla);
+  else
+    tablas.emplace(std::string(nombre), std::move(tabla));
+}
+
+std::optional<DbfTable> Contexto::retirar(std::string_view nombre) {
+  auto it = tablas.find(nombre);
+  if (it == tablas.end()) return std::nullopt;
+  std::optional<DbfTable> tabla(std::move(it->second));
+  tablas.erase(it);
+  return tabla;
+}
+
+TablaLeida::TablaLeida(Contexto& ctx, std::string_view nombre, Access acceso) {
+  if (auto it = ctx.tablas.find(nombre); it != ctx.tablas.end()) {
+    tabla_ = &it->second;
+  } else {
+    propia_.emplace(DbfTable::open(ctx.carpeta, nombre, acceso, ctx.archivos));
+    tabla_ = &*propia_;
+  }
+}
+
+void TablaLeida::cerrar() {
+  if (propia_) propia_->close();
+}
+
 }  // namespace tov

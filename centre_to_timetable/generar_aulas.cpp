@@ -16,10 +16,9 @@ constexpr std::size_t kPrefijoSegunda = 2;
 }  // namespace
 
 void GenerarAulas(Contexto& ctx) {
-  DbfTable::create(ctx.carpeta, kTabla, disenos::AULAT, {}, ctx.archivos);
+  DbfTable tabla = DbfTable::createOpen(ctx.carpeta, kTabla, disenos::AULAT, {}, ctx.archivos);
   CodigosUsados usados;
   CodigosAlmacenados almacenados;
-  DbfTable tabla = DbfTable::open(ctx.carpeta, kTabla, Access::Shared, ctx.archivos);
   const DbfField ABREV = tabla.field("ABREV");
   const CampoTexto NOMBRE = campoTexto(tabla, kTabla, disenos::AULAT, "NOMBRE");
   const CampoTexto ABREV_GESTION = campoTexto(tabla, kTabla, disenos::AULAT, "ABREV_GESTION");

@@ -54,15 +54,14 @@ class Tutores {
 }  // namespace
 
 void GenerarGrupos(Contexto& ctx) {
-  DbfTable::create(ctx.carpeta, kTabla, disenos::GRUPOST, {}, ctx.archivos);
+  DbfTable tabla = DbfTable::createOpen(ctx.carpeta, kTabla, disenos::GRUPOST, {}, ctx.archivos);
   CodigosUsados usados;
   CodigosAlmacenados almacenados;
   IndiceDenominaciones ensenanzas(ctx.DocXML, "/Centro/Ensenanzas/Ensenanza");
 
-  // Exclusive, as the window's component holds it.
-  DbfTable proft = DbfTable::open(ctx.carpeta, "PROFT", Access::Exclusive, ctx.archivos);
-  const Tutores tutores(proft);
-  DbfTable tabla = DbfTable::open(ctx.carpeta, kTabla, Access::Shared, ctx.archivos);
+  // The PROFT of this run; a file is opened exclusive, as the window's component holds it.
+  TablaLeida proft(ctx, "PROFT", Access::Exclusive);
+  const Tutores tutores(*proft);
   const DbfField ABREV = tabla.field("ABREV");
   const DbfField TUTOR = tabla.field("TUTOR");
   auto campo = [&](std::string_view nombre) {
@@ -134,8 +133,9 @@ void GenerarGrupos(Contexto& ctx) {
   }
 
   ctx.informe.filas(std::string(kTabla), static_cast<long>(tabla.recordCount()));
-  tabla.close();
-  proft.close();
+  tabla.save();
+  ctx.conservar(kTabla, std::move(tabla));  // for GenerarMateriasGrupo
+  proft.cerrar();
 }
 
 }  // namespace tov

@@ -1,5 +1,8 @@
 // ASIGNOMT: the subjects, then the activity types, each under a short code that no other
 // row of the catalogue has.
+#include <optional>
+#include <utility>
+
 #include "centre_to_timetable/generadores.h"
 #include "centre_to_timetable/lectura_elemento.h"
 #include "formats/tabla_disenos.h"
@@ -107,19 +110,23 @@ void escribirCatalogo(Contexto& ctx, DbfTable& tabla, std::string_view ruta, boo
 }  // namespace
 
 void GenerarMaterias(Contexto& ctx) {
-  DbfTable::create(ctx.carpeta, kTabla, disenos::ASIGNOMT, {}, ctx.archivos);
-  DbfTable tabla = DbfTable::open(ctx.carpeta, kTabla, Access::Shared, ctx.archivos);
+  DbfTable tabla = DbfTable::createOpen(ctx.carpeta, kTabla, disenos::ASIGNOMT, {}, ctx.archivos);
   escribirCatalogo(ctx, tabla, "/Centro/Materias/Materia", false);
   ctx.informe.filas(std::string(kTabla), static_cast<long>(tabla.recordCount()));
-  tabla.close();
+  // Not written yet: GenerarTiposActividad finishes the table and writes it once.
+  ctx.conservar(kTabla, std::move(tabla));
 }
 
 void GenerarTiposActividad(Contexto& ctx) {
-  // Continues the table and the lists that GenerarMaterias left in this run.
-  DbfTable tabla = DbfTable::open(ctx.carpeta, kTabla, Access::Shared, ctx.archivos);
+  // Continues the table and the lists that GenerarMaterias left in this run; on its own,
+  // the table in the folder.
+  std::optional<DbfTable> conservada = ctx.retirar(kTabla);
+  DbfTable tabla = conservada ? std::move(*conservada)
+                              : DbfTable::open(ctx.carpeta, kTabla, Access::Shared, ctx.archivos);
   escribirCatalogo(ctx, tabla, "/Centro/TiposActividad/TipoActividad", true);
   ctx.informe.filas(std::string(kTabla), static_cast<long>(tabla.recordCount()));
-  tabla.close();
+  tabla.save();
+  ctx.conservar(kTabla, std::move(tabla));  // for GenerarMateriasGrupo
 }
 
 }  // namespace tov

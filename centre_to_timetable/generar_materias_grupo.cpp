@@ -169,13 +169,13 @@ void escribirFila(Contexto& ctx, DbfTable& tabla, const CamposAsigt& c, long fil
 }  // namespace
 
 void GenerarMateriasGrupo(Contexto& ctx) {
-  // The host's tables of subjects and groups stay locked for this whole step, so nothing
-  // changes them while the load that refers to them is written; they are not read.
-  DbfTable asignaturas = DbfTable::open(ctx.carpeta, "ASIGNOMT", Access::Exclusive, ctx.archivos);
-  DbfTable grupos = DbfTable::open(ctx.carpeta, "GRUPOST", Access::Exclusive, ctx.archivos);
+  // The tables of subjects and groups that the load refers to must be there; they are not
+  // read. Those of this run are in memory, out of anybody's reach; files, as when this
+  // step runs on its own, stay locked for the whole step so nothing changes them meanwhile.
+  TablaLeida asignaturas(ctx, "ASIGNOMT", Access::Exclusive);
+  TablaLeida grupos(ctx, "GRUPOST", Access::Exclusive);
 
-  DbfTable::create(ctx.carpeta, kTabla, disenos::ASIGT, {}, ctx.archivos);
-  DbfTable tabla = DbfTable::open(ctx.carpeta, kTabla, Access::Shared, ctx.archivos);
+  DbfTable tabla = DbfTable::createOpen(ctx.carpeta, kTabla, disenos::ASIGT, {}, ctx.archivos);
   const CamposAsigt campos(tabla);
 
   long filas = 0;
@@ -200,8 +200,8 @@ void GenerarMateriasGrupo(Contexto& ctx) {
     }
   }
   tabla.close();
-  grupos.close();
-  asignaturas.close();
+  grupos.cerrar();
+  asignaturas.cerrar();
   ctx.informe.filas(kTabla, filas);
 }
 

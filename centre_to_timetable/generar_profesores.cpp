@@ -15,11 +15,10 @@ constexpr std::size_t kPrefijoBusqueda = 3;
 }  // namespace
 
 void GenerarProfesores(Contexto& ctx) {
-  DbfTable::create(ctx.carpeta, kTabla, disenos::PROFT, {}, ctx.archivos);
+  DbfTable tabla = DbfTable::createOpen(ctx.carpeta, kTabla, disenos::PROFT, {}, ctx.archivos);
   CodigosUsados usados;
   CodigosAlmacenados almacenados;
   IndiceDenominaciones departamentos(ctx.DocXML, "/Centro/Departamentos/Departamento");
-  DbfTable tabla = DbfTable::open(ctx.carpeta, kTabla, Access::Shared, ctx.archivos);
   const DbfField ABREV = tabla.field("ABREV");
   const CampoTexto NOMBRE = campoTexto(tabla, kTabla, disenos::PROFT, "NOMBRE");
   const CampoTexto DEPART = campoTexto(tabla, kTabla, disenos::PROFT, "DEPART");
@@ -73,7 +72,8 @@ void GenerarProfesores(Contexto& ctx) {
   }
 
   ctx.informe.filas(std::string(kTabla), static_cast<long>(tabla.recordCount()));
-  tabla.close();
+  tabla.save();
+  ctx.conservar(kTabla, std::move(tabla));  // GenerarGrupos checks tutors against it
 }
 
 }  // namespace tov

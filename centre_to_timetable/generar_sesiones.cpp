@@ -3,6 +3,7 @@
 // session lengths of the run.
 #include <charconv>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/errores.h"
@@ -61,9 +62,8 @@ void leerSesiones(Contexto& ctx) {
   }
 }
 
-// One row per entry; the ordinal restarts with each day.
-long escribirDias(Contexto& ctx) {
-  DbfTable dias = DbfTable::open(ctx.carpeta, kTablaDias, Access::Shared, ctx.archivos);
+// One row per entry; the ordinal restarts with each day. Written once, kept open.
+long escribirDias(Contexto& ctx, DbfTable& dias) {
   const DbfField DIHO = dias.field("DIHO"), DIA = dias.field("DIA"),
                  TEXTODIA = dias.field("TEXTODIA"), HORA = dias.field("HORA"),
                  TEXTOHOR = dias.field("TEXTOHOR"), HORADESDE = dias.field("HORADESDE"),
@@ -91,7 +91,7 @@ long escribirDias(Contexto& ctx) {
     dias.post();
     ++filas;
   }
-  dias.close();
+  dias.save();
   return filas;
 }
 
@@ -103,13 +103,10 @@ int comoEntero(const std::string& texto) {
 
 // Tallies the lengths of DIASHORAST in order of first occurrence and takes the first three
 // as the session lengths.
-long contarDuraciones(Contexto& ctx) {
+long contarDuraciones(Contexto& ctx, DbfTable& dias) {
   ctx.Duracion1 = ctx.Duracion2 = ctx.Duracion3 = 0;
-  DbfTable::create(ctx.carpeta, kTablaCuentas, disenos::COUNTSES, disenos::COUNTSES_INDICES,
-                   ctx.archivos);
-  DbfTable cuentas = DbfTable::open(ctx.carpeta, kTablaCuentas, Access::Shared, ctx.archivos,
-                                    disenos::COUNTSES_INDICES);
-  DbfTable dias = DbfTable::open(ctx.carpeta, kTablaDias, Access::Shared, ctx.archivos);
+  DbfTable cuentas = DbfTable::createOpen(ctx.carpeta, kTablaCuentas, disenos::COUNTSES,
+                                          disenos::COUNTSES_INDICES, ctx.archivos);
   const DbfField DURACION = cuentas.field("DURACION"), NSES = cuentas.field("NSES");
   const DbfField MINUTOS = dias.field("MINUTOS");
   long filas = 0;
@@ -133,17 +130,18 @@ long contarDuraciones(Contexto& ctx) {
     cuentas.next();
   }
   cuentas.close();
-  dias.close();
   return filas;
 }
 
 }  // namespace
 
 void GenerarSesiones(Contexto& ctx) {
-  DbfTable::create(ctx.carpeta, kTablaDias, disenos::DIASHORAST, {}, ctx.archivos);
+  DbfTable dias =
+      DbfTable::createOpen(ctx.carpeta, kTablaDias, disenos::DIASHORAST, {}, ctx.archivos);
   leerSesiones(ctx);
-  ctx.informe.filas(kTablaDias, escribirDias(ctx));
-  ctx.informe.filas(kTablaCuentas, contarDuraciones(ctx));
+  ctx.informe.filas(kTablaDias, escribirDias(ctx, dias));
+  ctx.informe.filas(kTablaCuentas, contarDuraciones(ctx, dias));
+  ctx.conservar(kTablaDias, std::move(dias));
 }
 
 }  // namespace tov

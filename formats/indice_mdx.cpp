@@ -28,12 +28,7 @@ void putDate(std::uint8_t* p, Date d) {
 }
 
 using Key = std::array<std::uint8_t, kNumericKeySize>;
-
-// One node of the tree before it is laid out: its keys and what each entry points at.
-struct Node {
-  std::vector<std::uint32_t> pointers;  // records (leaf) or pages (interior)
-  std::vector<Key> keys;                // one per pointer; an interior's last is unused
-};
+using Node = NumericTree::Node;
 
 std::vector<std::uint8_t> blockOf(const Node& n, bool leaf) {
   std::vector<std::uint8_t> b(kBlock, 0);
@@ -52,6 +47,19 @@ std::vector<std::size_t> split(std::size_t total, std::size_t parts) {
   std::vector<std::size_t> lengths(parts, total / parts);
   for (std::size_t i = 0; i < total % parts; ++i) ++lengths[i];
   return lengths;
+}
+
+std::string indexFileName(std::string_view dbfBaseName) {
+  return std::string(dbfBaseName) + ".MDX";
+}
+
+// Both names go into fixed slots that keep a NUL at least.
+void checkNames(std::string_view tagName, std::string_view dbfBaseName) {
+  const std::string fileName = indexFileName(dbfBaseName);
+  if (dbfBaseName.empty() || dbfBaseName.size() >= kDbfNameSize)
+    throw ErrorTabla("El índice " + fileName + " no admite el nombre de tabla '" + std::string(dbfBaseName) + "'");
+  if (tagName.empty() || tagName.size() >= kLevel7TagEntry.nameSize)
+    throw ErrorTabla("El índice " + fileName + " no admite la etiqueta '" + std::string(tagName) + "'");
 }
 
 }  // namespace
@@ -93,21 +101,15 @@ std::array<std::uint8_t, 12> bcdKey(double value) {
   return k;
 }
 
-std::vector<std::uint8_t> buildNumericIndex(std::string_view tagName, std::string_view dbfBaseName,
-                                            const std::vector<double>& keys, Date date) {
-  const std::string fileName = std::string(dbfBaseName) + ".MDX";
-  if (dbfBaseName.empty() || dbfBaseName.size() >= kDbfNameSize)
-    throw ErrorTabla("El índice " + fileName + " no admite el nombre de tabla '" + std::string(dbfBaseName) + "'");
-  if (tagName.empty() || tagName.size() >= kLevel7TagEntry.nameSize)
-    throw ErrorTabla("El índice " + fileName + " no admite la etiqueta '" + std::string(tagName) + "'");
-
+NumericTree layOutNumericTree(const std::vector<double>& keys, std::string_view fileName) {
   // Keys in order; equal keys keep record order.
   std::vector<Key> bcd(keys.size());
   for (std::size_t i = 0; i < keys.size(); ++i) {
     try {
       bcd[i] = bcdKey(keys[i]);
     } catch (const ErrorTabla& e) {
-      throw ErrorTabla("Índice " + fileName + ", registro " + std::to_string(i + 1) + ": " + e.what());
+      throw ErrorTabla("Índice " + std::string(fileName) + ", registro " + std::to_string(i + 1) +
+                       ": " + e.what());
     }
   }
   std::vector<std::uint32_t> order(keys.size());
@@ -115,54 +117,57 @@ std::vector<std::uint8_t> buildNumericIndex(std::string_view tagName, std::strin
   std::stable_sort(order.begin(), order.end(),
                    [&](std::uint32_t a, std::uint32_t b) { return keys[a] < keys[b]; });
 
+  // Page numbers: header blocks, the tag header, one block TDbf 7 leaves unused after it
+  // (kept so that our file matches its layout block for block), then the nodes level by level.
+  NumericTree tree;
+  tree.tagPage = kHeaderBlocks * kPagesPerBlock;
+  tree.firstTreePage = tree.tagPage + 2 * kPagesPerBlock;
+  std::uint32_t nextPage = tree.firstTreePage;
+
   // The tree, bottom up: leaves as full as they can be, evenly filled; then interior levels
   // until a single node is left. An empty index is one empty leaf.
-  std::vector<std::vector<Node>> levels(1);
+  tree.levels.emplace_back();
   {
     const std::size_t leafCount = std::max<std::size_t>(1, (order.size() + kMaxNumericKeys - 1) / kMaxNumericKeys);
     std::size_t nextItem = 0;
     for (std::size_t length : split(order.size(), leafCount)) {
       Node leaf;
+      leaf.page = nextPage;
+      nextPage += kPagesPerBlock;
       for (std::size_t i = 0; i < length; ++i, ++nextItem) {
         leaf.pointers.push_back(order[nextItem] + 1);  // records count from 1
         leaf.keys.push_back(bcd[order[nextItem]]);
       }
-      levels[0].push_back(std::move(leaf));
+      tree.levels[0].push_back(std::move(leaf));
     }
   }
-  // Page numbers: header blocks, the tag header, one block TDbf 7 leaves unused after it
-  // (kept so that our file matches its layout block for block), then the nodes level by level.
-  const std::uint32_t tagPage = kHeaderBlocks * kPagesPerBlock;
-  const std::uint32_t firstTreePage = tagPage + 2 * kPagesPerBlock;
-  std::uint32_t nextPage = firstTreePage;
-  std::vector<std::vector<std::uint32_t>> pages(1);
-  for (std::size_t i = 0; i < levels[0].size(); ++i, nextPage += kPagesPerBlock)
-    pages[0].push_back(nextPage);
-  while (levels.back().size() > 1) {
-    const auto& below = levels.back();
-    const auto& pagesBelow = pages.back();
+  while (tree.levels.back().size() > 1) {
+    const auto& below = tree.levels.back();
     const std::size_t childrenPerNode = kMaxInteriorKeys + 1;
     const std::size_t nodeCount = (below.size() + childrenPerNode - 1) / childrenPerNode;
     std::vector<Node> level;
-    std::vector<std::uint32_t> levelPages;
     std::size_t child = 0;
     for (std::size_t length : split(below.size(), nodeCount)) {
       Node n;
+      n.page = nextPage;
+      nextPage += kPagesPerBlock;
       for (std::size_t i = 0; i < length; ++i, ++child) {
-        n.pointers.push_back(pagesBelow[child]);
+        n.pointers.push_back(below[child].page);
         n.keys.push_back(below[child].keys.back());  // greatest key below this pointer
       }
       level.push_back(std::move(n));
-      levelPages.push_back(nextPage);
-      nextPage += kPagesPerBlock;
     }
-    levels.push_back(std::move(level));
-    pages.push_back(std::move(levelPages));
+    tree.levels.push_back(std::move(level));
   }
-  const std::uint32_t filePages = nextPage;
-  const std::uint32_t treeBlocks = (filePages - firstTreePage) / kPagesPerBlock;
+  tree.filePages = nextPage;
+  return tree;
+}
 
-  std::vector<std::uint8_t> f(std::size_t(filePages) * kPage, 0);
+std::vector<std::uint8_t> numericIndexHeader(const NumericTree& tree, std::string_view tagName,
+                                             std::string_view dbfBaseName, Date date) {
+  checkNames(tagName, dbfBaseName);
+  const std::uint32_t treeBlocks = (tree.filePages - tree.firstTreePage) / kPagesPerBlock;
+  std::vector<std::uint8_t> f(std::size_t(tree.firstTreePage) * kPage, 0);
 
   // File header and tag table.
   f[kOffVersion] = kLevel7Version;
@@ -175,21 +180,21 @@ std::vector<std::uint8_t> buildNumericIndex(std::string_view tagName, std::strin
   f[kOffTagEntryLength] = kLevel7TagEntryLength;
   write16(&f[kOffTagsUsed], 1);
   f[kOffLanguage] = kLanguageWindows1252;
-  write32(&f[kOffFilePages], filePages);
+  write32(&f[kOffFilePages], tree.filePages);
   write32(&f[kOffFirstFree], 0);
   putDate(&f[kOffUpdated], date);
   f[kOffTagTableMark] = 1;
 
   std::uint8_t* tag = &f[kOffTagTable + kLevel7TagEntry.length];  // slot 0 is reserved
-  write32(tag + kOffTagHeaderPage, tagPage);
+  write32(tag + kOffTagHeaderPage, tree.tagPage);
   std::copy(tagName.begin(), tagName.end(), tag + kOffTagName);
   tag[kLevel7TagEntry.offFormat] = kFieldFormat;
   tag[kLevel7TagEntry.offReserved] = kTagReserved;
   tag[kLevel7TagEntry.offType] = kNumericType;
 
   // Tag header. Its page counter is TDbf's: the header's pages plus two per tree block.
-  std::uint8_t* tagHeader = &f[std::size_t(tagPage) * kPage];
-  write32(tagHeader + kOffRoot, pages.back().front());
+  std::uint8_t* tagHeader = &f[std::size_t(tree.tagPage) * kPage];
+  write32(tagHeader + kOffRoot, tree.levels.back().front().page);
   write32(tagHeader + kOffTagPages, kHeaderBlocks * kPagesPerBlock + treeBlocks * kPagesPerBlock);
   tagHeader[kOffKeyFormat] = 0;
   tagHeader[kOffKeyType] = kNumericType;
@@ -199,12 +204,19 @@ std::vector<std::uint8_t> buildNumericIndex(std::string_view tagName, std::strin
   write16(tagHeader + kOffTagVersion, kTagVersion);
   std::copy(tagName.begin(), tagName.end(), tagHeader + kOffExpression);  // the tag is named after its field
   tagHeader[kOffHasExpression] = 1;
+  return f;
+}
 
-  // Nodes.
-  for (std::size_t level = 0; level < levels.size(); ++level)
-    for (std::size_t i = 0; i < levels[level].size(); ++i) {
-      auto b = blockOf(levels[level][i], level == 0);
-      std::copy(b.begin(), b.end(), &f[std::size_t(pages[level][i]) * kPage]);
+std::vector<std::uint8_t> buildNumericIndex(std::string_view tagName, std::string_view dbfBaseName,
+                                            const std::vector<double>& keys, Date date) {
+  checkNames(tagName, dbfBaseName);
+  const NumericTree tree = layOutNumericTree(keys, indexFileName(dbfBaseName));
+  std::vector<std::uint8_t> f = numericIndexHeader(tree, tagName, dbfBaseName, date);
+  f.resize(std::size_t(tree.filePages) * kPage, 0);
+  for (std::size_t level = 0; level < tree.levels.size(); ++level)
+    for (const Node& n : tree.levels[level]) {
+      const auto b = blockOf(n, level == 0);
+      std::copy(b.begin(), b.end(), &f[std::size_t(n.page) * kPage]);
     }
   return f;
 }

@@ -19,6 +19,28 @@ struct Date {
   int year, month, day;
 };
 
+// The tree of a one-tag numeric index laid out but not yet written: its nodes level by
+// level, leaves first (the last level holds the root alone), each at its page.
+struct NumericTree {
+  struct Node {
+    std::uint32_t page = 0;
+    std::vector<std::uint32_t> pointers;             // records from 1 (leaf) or pages (interior)
+    std::vector<std::array<std::uint8_t, 12>> keys;  // one per pointer; an interior's last is unused
+  };
+  std::vector<std::vector<Node>> levels;
+  std::uint32_t tagPage = 0;        // the tag header
+  std::uint32_t firstTreePage = 0;  // the first node; the header bytes end here
+  std::uint32_t filePages = 0;      // the whole file
+};
+
+// The tree over `keys`, taken as buildNumericIndex takes them. Errors name `fileName`.
+NumericTree layOutNumericTree(const std::vector<double>& keys, std::string_view fileName);
+
+// The bytes before the tree's nodes: file header, tag table, tag header and the block TDbf 7
+// leaves unused, for this tree.
+std::vector<std::uint8_t> numericIndexHeader(const NumericTree& tree, std::string_view tagName,
+                                             std::string_view dbfBaseName, Date date);
+
 // The whole .MDX file with one tag over the numeric field named like the tag. `keys[i]` is
 // the value of record i + 1, for every record: dBase keeps deleted records in its indexes
 // until the table is packed, and leaving one out would shift the record numbers after it.

@@ -81,6 +81,8 @@ struct DbfTable::Impl {
   fs::path path;
   std::string name;  // bare table name, for T.MDX
   SistemaArchivos* files = nullptr;  // never null: set from the reference open() is given
+  // A table made by createOpen is open without a lock: its file does not exist yet.
+  bool open = false;
   std::optional<dbase::Lock> lock;
   dbase::Header header;
   // The file as it will be written, less its end mark: the header, then every row with its
@@ -133,7 +135,7 @@ struct DbfTable::Impl {
   std::string fieldName(std::size_t i) const { return windows1252ToUtf8(header.fields[i].name); }
 
   void requireOpen() const {
-    if (!lock) [[unlikely]]
+    if (!open) [[unlikely]]
       closed();
   }
   [[noreturn, gnu::noinline]] void closed() const {
@@ -246,12 +248,26 @@ struct DbfTable::Impl {
   void discard() {
     state = State::Browse;
     changed = false;
+    open = false;
     lock.reset();
+  }
+
+  // Writes what changed, the lock given up first: on Windows an exclusive open shares
+  // nothing, not even with a second open of our own that rewrites the file. Tables are only
+  // written in the run's own staging folder, where no other program looks.
+  void saveAndUnlock() {
+    // An unposted row is dropped, as a dataset that is closed while editing cancels.
+    state = State::Browse;
+    lock.reset();
+    if (!changed) return;
+    write();
+    changed = false;
   }
 };
 
-void DbfTable::create(const fs::path& folder, std::string_view name, const std::vector<FieldDef>& fields,
-                      const std::vector<IndexDef>& indexes, SistemaArchivos& files) {
+DbfTable DbfTable::createOpen(const fs::path& folder, std::string_view name,
+                              const std::vector<FieldDef>& fields,
+                              const std::vector<IndexDef>& indexes, SistemaArchivos& files) {
   const std::string base = baseName(name);
   const fs::path dbf = folder / (base + kDataExtension);
   const fs::path mdx = folder / (base + kIndexExtension);
@@ -286,12 +302,23 @@ void DbfTable::create(const fs::path& folder, std::string_view name, const std::
       throw ErrorTabla("La tabla " + dbf.string() + " no tiene el campo " + ix.field +
                        " del índice " + ix.tag);
 
-  std::string bytes = dbase::writeLevel7Header(header);
-  bytes += char(dbase::kEndOfFile);
-  files.escribir(dbf, bytes);
-  const mdx::Date d{header.date.year, header.date.month, header.date.day};
-  for (const IndexDef& ix : indexes)
-    files.escribir(mdx, bytesOf(mdx::buildNumericIndex(ix.tag, base, {}, d)));
+  auto impl = std::make_unique<Impl>();
+  impl->name = base;
+  impl->path = dbf;
+  impl->files = &files;
+  impl->open = true;
+  // Read back as open() reads a file, so a new table and a reopened one are alike.
+  impl->image = dbase::writeLevel7Header(header);
+  impl->header = dbase::readHeader(impl->image, impl->pathText());
+  impl->searches.resize(impl->header.fields.size());
+  impl->indexes = indexes;
+  impl->changed = true;  // an empty table is still written
+  return DbfTable(std::move(impl));
+}
+
+void DbfTable::create(const fs::path& folder, std::string_view name, const std::vector<FieldDef>& fields,
+                      const std::vector<IndexDef>& indexes, SistemaArchivos& files) {
+  createOpen(folder, name, fields, indexes, files).close();
 }
 
 DbfTable DbfTable::open(const fs::path& folder, std::string_view name, Access access,
@@ -304,6 +331,7 @@ DbfTable DbfTable::open(const fs::path& folder, std::string_view name, Access ac
   if (!fs::is_regular_file(impl->path, ec))
     throw ErrorTabla("No existe la tabla " + impl->path.string());
   impl->lock.emplace(impl->path, access == Access::Exclusive);
+  impl->open = true;
   impl->image = impl->lock->readAll();
   impl->header = dbase::readHeader(impl->image, impl->pathText());
   impl->rows = impl->header.recordCount;
@@ -334,18 +362,18 @@ DbfTable::~DbfTable() {
 }
 
 void DbfTable::close() {
-  if (!impl_ || !impl_->lock) return;
-  // An unposted row is dropped, as a dataset that is closed while editing cancels.
-  impl_->state = Impl::State::Browse;
-  const bool changed = impl_->changed;
-  // The lock goes first: on Windows an exclusive open shares nothing, not even with a second
-  // open of our own that rewrites the file. Tables are only written in the run's own staging
-  // folder, where no other program looks.
-  impl_->discard();
-  if (changed) impl_->write();
+  if (!impl_ || !impl_->open) return;
+  // Closed even when the write fails: the caller's error says the table was not saved.
+  impl_->open = false;
+  impl_->saveAndUnlock();
 }
 
-bool DbfTable::isOpen() const { return impl_ && impl_->lock.has_value(); }
+void DbfTable::save() {
+  impl_->requireOpen();
+  impl_->saveAndUnlock();
+}
+
+bool DbfTable::isOpen() const { return impl_ && impl_->open; }
 const fs::path& DbfTable::file() const { return impl_->path; }
 
 std::size_t DbfTable::recordCount() const {

@@ -45,9 +45,18 @@ class DbfField {
 
 class DbfTable {
  public:
-  // Deletes T.DBF, then T.MDX, in `folder` (failures ignored), then writes an empty
-  // level-7 table T.DBF with these fields (and T.MDX when indexes are given), all through
-  // `files`. `name` is the bare table name, e.g. "PROFT".
+  // Deletes T.DBF, then T.MDX, in `folder` (failures ignored), and gives back the empty
+  // level-7 table T.DBF with these fields (and these index tags), open in memory: nothing
+  // is written until close() or save(), which write T.DBF (and T.MDX when indexes are
+  // given) once through `files`. `name` is the bare table name, e.g. "PROFT". The new table
+  // holds no lock, as there is no file yet; ErrorEnUso when another process holds T.DBF.
+  [[nodiscard]] static DbfTable createOpen(const std::filesystem::path& folder,
+                                           std::string_view name,
+                                           const std::vector<FieldDef>& fields,
+                                           const std::vector<IndexDef>& indexes,
+                                           SistemaArchivos& files);
+
+  // createOpen, then close: the empty table written at once.
   static void create(const std::filesystem::path& folder, std::string_view name,
                      const std::vector<FieldDef>& fields, const std::vector<IndexDef>& indexes,
                      SistemaArchivos& files);
@@ -71,6 +80,9 @@ class DbfTable {
 
   // Writes pending changes (and the index) and releases the lock. Throws on failure.
   void close();
+  // Writes pending changes (and the index) as close() does, lock given up first, but the
+  // table stays open in memory: a run can write a table once and keep reading it.
+  void save();
   bool isOpen() const;
 
   const std::filesystem::path& file() const;

@@ -188,6 +188,67 @@ std::vector<double> valoresRepetidos(std::size_t n) {
   return v;
 }
 
+TEST(DbaseMdx, CabeceraSolaComoLaDeTdbf7) {
+  const auto suyo = leerBytes(kTdbf7Numerico / "COUNTSES.mdx");
+  const mdx::NumericTree arbol = mdx::layOutNumericTree(kCincoFilas, "COUNTSES.MDX");
+  // One leaf after the header blocks, the tag header and the block left unused.
+  ASSERT_EQ(arbol.levels.size(), 1u);
+  ASSERT_EQ(arbol.levels[0].size(), 1u);
+  EXPECT_EQ(arbol.levels[0][0].page, arbol.firstTreePage);
+  EXPECT_EQ(arbol.levels[0][0].pointers, (std::vector<std::uint32_t>{2, 4, 1, 5, 3}));
+
+  // The fixture's own date, so that only the language driver tells the files apart.
+  auto nuestra = mdx::numericIndexHeader(arbol, "NSES", "COUNTSES", {2026, 12, 11});
+  ASSERT_EQ(nuestra.size(), std::size_t(arbol.firstTreePage) * fmt::kPage);
+  ASSERT_LT(nuestra.size(), suyo.size());
+  EXPECT_EQ(nuestra[fmt::kOffLanguage], 0x57);
+  EXPECT_EQ(suyo[fmt::kOffLanguage], 0x58);
+  nuestra[fmt::kOffLanguage] = suyo[fmt::kOffLanguage];
+  for (std::size_t i = 0; i < nuestra.size(); ++i)
+    ASSERT_EQ(nuestra[i], suyo[i]) << "byte " << i;
+}
+
+struct CasoCabecera {
+  std::size_t filas;
+  std::size_t nodos;  // every level's nodes
+};
+
+// The header says what the tree is: the file's length, the root, the tag's page count;
+// and the whole file starts with exactly those bytes.
+TEST(DbaseMdx, CabeceraSegunElArbol) {
+  const CasoCabecera casos[] = {{0, 1}, {5, 1}, {64, 3}, {63 * 63, 64}, {63 * 63 + 1, 67}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(std::to_string(c.filas) + " filas");
+    const auto v = valoresRepetidos(c.filas);
+    const mdx::NumericTree arbol = mdx::layOutNumericTree(v, "COUNTSES.MDX");
+    std::size_t nodos = 0;
+    for (const auto& nivel : arbol.levels) nodos += nivel.size();
+    EXPECT_EQ(nodos, c.nodos);
+    EXPECT_EQ(arbol.filePages, arbol.firstTreePage + nodos * fmt::kPagesPerBlock);
+
+    const auto cab = mdx::numericIndexHeader(arbol, "NSES", "COUNTSES", {2026, 1, 2});
+    EXPECT_EQ(fmt::read32(&cab[fmt::kOffFilePages]), arbol.filePages);
+    const std::uint8_t* tag = &cab[fmt::kOffTagTable + fmt::kLevel7TagEntryLength];
+    EXPECT_EQ(fmt::read32(tag + fmt::kOffTagHeaderPage), arbol.tagPage);
+    const std::uint8_t* cabTag = &cab[std::size_t(arbol.tagPage) * fmt::kPage];
+    EXPECT_EQ(fmt::read32(cabTag + fmt::kOffRoot), arbol.levels.back().front().page);
+    EXPECT_EQ(fmt::read32(cabTag + fmt::kOffTagPages),
+              fmt::kHeaderBlocks * fmt::kPagesPerBlock + nodos * fmt::kPagesPerBlock);
+
+    const auto todo = mdx::buildNumericIndex("NSES", "COUNTSES", v, {2026, 1, 2});
+    ASSERT_GE(todo.size(), cab.size());
+    EXPECT_TRUE(std::equal(cab.begin(), cab.end(), todo.begin()));
+  }
+}
+
+TEST(DbaseMdx, CabeceraRechazaNombresSinSitio) {
+  const mdx::NumericTree arbol = mdx::layOutNumericTree(kCincoFilas, "COUNTSES.MDX");
+  const std::string largo(40, 'A');
+  EXPECT_THROW(mdx::numericIndexHeader(arbol, largo, "COUNTSES", {2026, 1, 2}), ErrorTabla);
+  EXPECT_THROW(mdx::numericIndexHeader(arbol, "NSES", largo, {2026, 1, 2}), ErrorTabla);
+  EXPECT_THROW(mdx::numericIndexHeader(arbol, "", "COUNTSES", {2026, 1, 2}), ErrorTabla);
+}
+
 TEST(DbaseMdx, CincoFilasEnOrdenDeClave) {
   const auto f = mdx::buildNumericIndex("NSES", "COUNTSES", kCincoFilas, {2026, 12, 11});
   EXPECT_EQ(recorrer(f), (std::vector<std::uint32_t>{2, 4, 1, 5, 3}));  // 1, 1, 3, 3, 12

@@ -5,6 +5,7 @@
 #include <clocale>
 #include <ctime>
 #include <functional>
+#include <map>
 
 #include "apoyo/archivos_fallidos.h"
 #include "apoyo/carpeta_temporal.h"
@@ -12,6 +13,7 @@
 #include "base/errores.h"
 #include "dbase_muestras.h"
 #include "formats/indice_mdx.h"
+#include "formats/indice_mdx_formato.h"
 #include "formats/tabla_dbase.h"
 #include "formats/tabla_disenos.h"
 
@@ -618,6 +620,110 @@ TEST(DbaseTabla, UnaEscrituraFallidaDejaLaTablaAnterior) {
   EXPECT_THROW(DbfTable::create(dir.ruta(), "AULAT", disenos::AULAT, {}, fallaCreacion),
                                 ErrorArchivo);
   EXPECT_TRUE(fallaCreacion.fallo());
+}
+
+// A file layer that counts the files written, by the name each becomes.
+class ArchivosContados : public SistemaArchivos {
+ public:
+  void crearNuevo(const std::filesystem::path& r, std::string_view b,
+                  const std::filesystem::path& destino) override {
+    ++escritos[destino.filename().string()];
+    real().crearNuevo(r, b, destino);
+  }
+  void renombrar(const std::filesystem::path& de, const std::filesystem::path& a) override {
+    real().renombrar(de, a);
+  }
+  void eliminar(const std::filesystem::path& r) override { real().eliminar(r); }
+  void crearCarpeta(const std::filesystem::path& r) override { real().crearCarpeta(r); }
+  void sincronizarCarpeta(const std::filesystem::path& r) override {
+    real().sincronizarCarpeta(r);
+  }
+  std::map<std::string, int> escritos;
+};
+
+// A table's or index's bytes with the day of writing blanked: two files written by two
+// paths may straddle midnight.
+std::string sinFecha(std::string b, bool indice) {
+  const std::size_t fechas[] = {1, indice ? std::size_t(mdx::layout::kOffUpdated) : 1};
+  for (std::size_t f : fechas)
+    if (b.size() >= f + 3) b.replace(f, 3, 3, '\0');
+  return b;
+}
+
+// A table created open is in memory only until it is saved; then each of its files is
+// written once, with the bytes of a table created empty, reopened and written.
+TEST(DbaseTabla, CreadaAbiertaSeEscribeUnaVezComoCreadaYReabierta) {
+  for (const prueba::Muestra& m : prueba::muestras()) {
+    SCOPED_TRACE(m.tabla);
+    const std::string dbf = std::string(m.tabla) + ".DBF", mdx = std::string(m.tabla) + ".MDX";
+    CarpetaTemporal antes, ahora;
+    prueba::crearMuestra(antes.ruta(), m);
+
+    ArchivosContados contados;
+    DbfTable t = DbfTable::createOpen(ahora.ruta(), m.tabla, *m.campos, m.indices, contados);
+    EXPECT_TRUE(t.isOpen());
+    prueba::escribirFilas(t, m);
+    EXPECT_TRUE(contados.escritos.empty());
+    EXPECT_FALSE(std::filesystem::exists(ahora / dbf));
+
+    t.save();
+    std::map<std::string, int> unaVez = {{dbf, 1}};
+    if (!m.indices.empty()) unaVez[mdx] = 1;
+    EXPECT_EQ(contados.escritos, unaVez);
+
+    // Still open and readable, with nothing left to write.
+    ASSERT_TRUE(t.isOpen());
+    EXPECT_EQ(t.recordCount(), m.filas.size());
+    const std::string& primerCampo = (*m.campos)[0].name;
+    t.first();
+    EXPECT_EQ(t.text(primerCampo), std::get<std::string>(m.filas[0][0]));
+    EXPECT_TRUE(t.locate(primerCampo, std::get<std::string>(m.filas.back()[0])));
+    t.save();
+    t.close();
+    EXPECT_FALSE(t.isOpen());
+    EXPECT_EQ(contados.escritos, unaVez);
+
+    EXPECT_EQ(sinFecha(leerArchivo(ahora / dbf), false), sinFecha(leerArchivo(antes / dbf), false));
+    if (!m.indices.empty()) {
+      EXPECT_EQ(sinFecha(leerArchivo(ahora / mdx), true), sinFecha(leerArchivo(antes / mdx), true));
+    }
+  }
+}
+
+// Created open and abandoned: the old files are gone and nothing new is written.
+TEST(DbaseTabla, CreadaAbiertaAbandonadaNoEscribe) {
+  CarpetaTemporal dir;
+  for (const char* viejo : {"COUNTSES.DBF", "COUNTSES.MDX"}) prueba::escribirArchivo(dir / viejo, "viejo");
+  ArchivosContados contados;
+  {
+    DbfTable t = DbfTable::createOpen(dir.ruta(), "COUNTSES", disenos::COUNTSES,
+                                      disenos::COUNTSES_INDICES, contados);
+    t.append();
+    t.setText("DURACION", "55");
+    t.post();
+  }
+  EXPECT_TRUE(contados.escritos.empty());
+  EXPECT_FALSE(std::filesystem::exists(dir / "COUNTSES.DBF"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "COUNTSES.MDX"));
+}
+
+// A table written by save and then changed again is written again on close, with the change.
+TEST(DbaseTabla, GuardadaYCambiadaSeEscribeAlCerrar) {
+  CarpetaTemporal dir;
+  ArchivosContados contados;
+  DbfTable t = DbfTable::createOpen(dir.ruta(), "PROFT", disenos::PROFT, {}, contados);
+  t.save();
+  EXPECT_EQ(DbfTable::open(dir.ruta(), "PROFT", Access::Shared, SistemaArchivos::real())
+                .recordCount(), 0u);
+  t.append();
+  t.setText("ABREV", "AB");
+  t.post();
+  t.close();
+  EXPECT_EQ(contados.escritos, (std::map<std::string, int>{{"PROFT.DBF", 2}}));
+  DbfTable leida = DbfTable::open(dir.ruta(), "PROFT", Access::Shared, SistemaArchivos::real());
+  EXPECT_EQ(leida.recordCount(), 1u);
+  EXPECT_EQ(leida.text("ABREV"), "AB");
+  EXPECT_THROW(t.save(), ErrorTabla);  // closed
 }
 
 }  // namespace

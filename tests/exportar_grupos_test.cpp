@@ -8,6 +8,7 @@
 #include "apoyo/escuela_ejemplo.h"
 #include "apoyo/filas_tabla.h"
 #include "centre_to_timetable/generadores.h"
+#include "formats/tabla_disenos.h"
 
 using namespace tov;
 using namespace tov::prueba;
@@ -165,6 +166,10 @@ TEST(Grupos, ClosesBothTablesAndNeedsTheTeachers) {
 
   EntornoGenerador sinProfesores(grupos({"A", "B"}));
   EXPECT_THROW(GenerarGrupos(sinProfesores.ctx), ErrorTabla);
+  // GRUPOST is written only when the builder finishes; nothing is held on the way out.
+  EXPECT_FALSE(std::filesystem::exists(sinProfesores.carpeta / "GRUPOST.DBF"));
+  DbfTable::create(sinProfesores.carpeta.ruta(), "GRUPOST", disenos::GRUPOST, {},
+                   SistemaArchivos::real());
   EXPECT_NO_THROW(DbfTable::open(sinProfesores.carpeta.ruta(), "GRUPOST", Access::Exclusive,
                                  SistemaArchivos::real()));
 }

@@ -9,6 +9,7 @@
 #include "apoyo/escuela_ejemplo.h"
 #include "apoyo/filas_tabla.h"
 #include "centre_to_timetable/generadores.h"
+#include "formats/tabla_disenos.h"
 
 using namespace tov;
 using namespace tov::prueba;
@@ -165,7 +166,10 @@ TEST(Profesores, StopsWhenNoCodeIsLeft) {
     EXPECT_NE(std::string(err.what()).find("Profesor Q (línea 1003)"), std::string::npos)
         << err.what();
   }
-  // The table was closed on the way out: it opens for exclusive use.
+  // A table is written only when its builder finishes, and nothing is held on the way out:
+  // no file is left, and the table can be made and opened for exclusive use at once.
+  EXPECT_FALSE(std::filesystem::exists(e.carpeta / "PROFT.DBF"));
+  DbfTable::create(e.carpeta.ruta(), "PROFT", disenos::PROFT, {}, SistemaArchivos::real());
   EXPECT_NO_THROW(DbfTable::open(e.carpeta.ruta(), "PROFT", Access::Exclusive,
                                  SistemaArchivos::real()));
 }

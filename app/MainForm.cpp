@@ -12,13 +12,12 @@
 
 #include "app/archivo_ini.h"
 #include "app/ayuda.h"
+#include "app/clics.h"
 #include "app/glifos.h"
 #include "app/interfaz_qt.h"
 #include "app/panel_degradado.h"
 #include "app/respuestas_prueba.h"
 #include "app/ventana_nativa.h"
-#include "centre_to_timetable/bexportar.h"
-#include "timetable_to_centre/bimportar.h"
 
 namespace tov {
 namespace {
@@ -159,7 +158,6 @@ void TMForm::crearComponentes() {
 
 void TMForm::FormCreate(const std::vector<std::string>& parametros) {
   estado_.EstadoTransformado = 0;
-  // The code lists exist from here on whatever the command line holds (EstadoPrograma).
   ModoInicio modo;
   if (!protegido([&] { modo = leerLineaComandos(parametros); })) return;  // standalone
   if (modo.anfitrion) incrustar(modo);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "base/estado_programa.h"
+#include "app/estado_programa.h"
 #include "app/linea_comandos.h"
 
 class QLabel;

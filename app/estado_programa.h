@@ -1,12 +1,9 @@
-// The program-wide values shared by the window and both runs.
+// The window's values, shared by its two clicks and the status it hands to the host.
 #pragma once
 #include <cstdint>
 #include <filesystem>
-#include <string>
-#include <vector>
 
 #include "base/carpeta_trabajo.h"
-#include "base/lista_catalogo.h"
 
 namespace tov {
 
@@ -17,9 +14,6 @@ struct EstadoPrograma {
   std::int32_t NumParametros = 0;
   // The XML document confirmed last in the file dialog, by either run.
   std::filesystem::path FicheroXML;
-  ListaCatalogo ListaCodigos;
-  ListaCatalogo ListaNombres;
-  std::vector<std::string> ListBoxPlanti;
   std::filesystem::path carpetaTrabajo = carpetaTrabajoPorDefecto();
 
   bool modoAnfitrion() const { return NumParametros == 2; }

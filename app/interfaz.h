@@ -1,5 +1,5 @@
-// What the runs need from the user's side. The window implements it with real widgets;
-// tests and the command line implement it with scripted answers. The core never sees Qt.
+// What the window's clicks need from the user's side. The window implements it with real
+// widgets; tests implement it with scripted answers. Qt-free, so those tests need no Qt.
 #pragma once
 #include <filesystem>
 #include <optional>
@@ -30,14 +30,12 @@ class Interfaz {
   virtual void mostrarError(const std::string& texto) = 0;
   virtual void cursorOcupado() = 0;
   virtual void cursorNormal() = 0;
-  // False for a shell that leaves the boxes to itself: the run then builds no box texts.
-  virtual bool muestraMensajes() const { return true; }
   // Closes the main window (which, in host mode, writes the status and ends the process).
   virtual void cerrarVentana() = 0;
-  // Where the way back writes the solved week's pages; nothing: this shell wants none.
+  // Where the way back writes the solved week's pages; nothing: no pages.
   virtual std::filesystem::path carpetaHorario() { return {}; }
   // Keeps the last report of a direction ("exportar", "importar") where the user finds it
-  // after the window has gone; the file written, or nothing when this shell keeps none.
+  // after the window has gone; the file written, or nothing when none is kept.
   virtual std::filesystem::path guardarUltimoInforme(const std::string& direccion,
                                                      const std::string& texto) {
     (void)direccion;

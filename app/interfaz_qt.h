@@ -1,9 +1,9 @@
-// The seam of the runs, implemented with the real widgets of the main window.
+// The seam of the clicks, implemented with the real widgets of the main window.
 #pragma once
 #include <QMessageBox>
 #include <string>
 
-#include "base/interfaz.h"
+#include "app/interfaz.h"
 
 namespace tov {
 

@@ -1,35 +1,42 @@
-// How both runs end, for the user and for the host.
+// What a run of either direction gives back to the shell that asked for it. The core only
+// reports; the shells decide what to show, what to close and what status to keep.
 #pragma once
 #include <filesystem>
 #include <string>
+#include <utility>
 
-#include "base/estado_programa.h"
 #include "base/informe.h"
-#include "base/interfaz.h"
 
 namespace tov {
 
-// What a run of either direction gave, for a shell that reports more than the boxes do.
 struct ResultadoEjecucion {
   bool completado = false;        // false: there was no input, `mensaje` says which
-  std::string mensaje;            // the box's text
+  std::string mensaje;            // "Proceso finalizado", or what was missing
   Informe informe;                // of a completed run
   std::filesystem::path entrada;  // the document converted, or the file that was missing
   std::filesystem::path salida;   // the way back's result document
   std::filesystem::path horario;  // the solved week's index.html, when its pages were written
 };
 
-// No input to convert: the message naming the missing file, then in host mode the status -1
-// and the window closed (which hands the status to the host).
-ResultadoEjecucion terminarSinEntrada(EstadoPrograma& estado, Interfaz& ui, const char* mensaje,
-                                      const std::filesystem::path& falta);
+// No input to convert: `mensaje` as the user has always read it, and the file missing.
+inline ResultadoEjecucion resultadoSinEntrada(const char* mensaje, std::filesystem::path falta) {
+  ResultadoEjecucion r;
+  r.mensaje = mensaje;
+  r.entrada = std::move(falta);
+  return r;
+}
 
-// A completed run: status 1, "Proceso finalizado" with a summary (`destino` says what was
-// written where) and the report as its detail, and in host mode the window closed once the
-// user has acknowledged it.
-ResultadoEjecucion terminarCompletado(EstadoPrograma& estado, Interfaz& ui, const char* direccion,
-                                      Informe informe, const std::string& destino,
-                                      std::filesystem::path salida = {},
-                                      const std::filesystem::path& horario = {});
+inline ResultadoEjecucion resultadoCompletado(Informe informe, std::filesystem::path entrada,
+                                              std::filesystem::path salida = {},
+                                              std::filesystem::path horario = {}) {
+  ResultadoEjecucion r;
+  r.completado = true;
+  r.mensaje = "Proceso finalizado";
+  r.informe = std::move(informe);
+  r.entrada = std::move(entrada);
+  r.salida = std::move(salida);
+  r.horario = std::move(horario);
+  return r;
+}
 
 }  // namespace tov

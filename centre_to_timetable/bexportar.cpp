@@ -9,26 +9,25 @@
 
 namespace tov {
 
-ResultadoEjecucion BExportarClick(EstadoPrograma& estado, Interfaz& ui) {
-  if (auto elegido = ui.elegirArchivo(estado.FicheroXML)) estado.FicheroXML = *elegido;
+std::optional<ResultadoEjecucion> faltaEntrada(const SolicitudExportar& solicitud) {
   std::error_code ec;
-  if (estado.FicheroXML.empty() || !std::filesystem::is_regular_file(estado.FicheroXML, ec))
-    return terminarSinEntrada(estado, ui, "No existe archivo", estado.FicheroXML);
-  const std::filesystem::path prefijo = prefijoWineNuevo(estado.carpetaTrabajo);
-  Informe informe;
-  {
-    CursorOcupado cursor(ui);
-    const Conversion conversion{estado.carpetaTrabajo, SistemaArchivos::real()};
-    informe = convertirCentro(estado.FicheroXML, conversion, estado.ListaCodigos,
-                              estado.ListaNombres, estado.ListBoxPlanti);
-  }
+  if (!solicitud.documento.empty() && std::filesystem::is_regular_file(solicitud.documento, ec))
+    return std::nullopt;
+  return resultadoSinEntrada("No existe archivo", solicitud.documento);
+}
+
+ResultadoEjecucion exportar(const SolicitudExportar& solicitud) {
+  if (auto falta = faltaEntrada(solicitud)) return std::move(*falta);
+  // Looked at before the run creates the folder.
+  const std::filesystem::path prefijo = prefijoWineNuevo(solicitud.carpetaTrabajo);
+  const Conversion conversion{solicitud.carpetaTrabajo, SistemaArchivos::real()};
+  Informe informe = convertirCentro(solicitud.documento, conversion);
   if (!prefijo.empty())
     informe.avisar("prefijo_wine_nuevo",
                    "La carpeta de Wine " + os::pathToUtf8(prefijo) +
                        " no existía: compruebe WINEPREFIX, porque un Orvantis que use otra no "
                        "verá estas tablas");
-  return terminarCompletado(estado, ui, "exportar", std::move(informe),
-                            "Tablas escritas en " + os::pathToUtf8(estado.carpetaTrabajo));
+  return resultadoCompletado(std::move(informe), solicitud.documento);
 }
 
 }  // namespace tov

@@ -1,12 +1,22 @@
-// The click on BExportar: from the school's XML document to the work tables. The window and
-// the command line both run it; errors leave as exceptions for the shell to report.
+// The run of the first direction as one call: from the school's XML document to the work
+// tables. The shells ask the user and show the result; errors leave as exceptions.
 #pragma once
-#include "base/estado_programa.h"
+#include <filesystem>
+#include <optional>
+
 #include "base/fin_de_ejecucion.h"
-#include "base/interfaz.h"
 
 namespace tov {
 
-ResultadoEjecucion BExportarClick(EstadoPrograma& estado, Interfaz& ui);
+struct SolicitudExportar {
+  std::filesystem::path documento;       // the centre document to convert
+  std::filesystem::path carpetaTrabajo;  // where the tables go, created when missing
+};
+
+// Nothing when the document is there; otherwise the "no input" result naming it.
+std::optional<ResultadoEjecucion> faltaEntrada(const SolicitudExportar& solicitud);
+
+// Converts the document, or returns the "no input" result without touching anything.
+ResultadoEjecucion exportar(const SolicitudExportar& solicitud);
 
 }  // namespace tov

@@ -13,6 +13,23 @@ namespace fs = std::filesystem;
 
 namespace tov {
 
+namespace {
+
+// What the builders note down for each other during one run.
+struct ListasDeLaConversion {
+  ListaCatalogo ListaCodigos;
+  ListaCatalogo ListaNombres;
+  std::vector<std::string> ListBoxPlanti;
+};
+
+}  // namespace
+
+Informe convertirCentro(const fs::path& xml, const Conversion& conversion) {
+  ListasDeLaConversion listas;
+  return convertirCentro(xml, conversion, listas.ListaCodigos, listas.ListaNombres,
+                         listas.ListBoxPlanti);
+}
+
 Informe convertirCentro(const fs::path& xml, const Conversion& conversion,
                         ListaCatalogo& ListaCodigos, ListaCatalogo& ListaNombres,
                         std::vector<std::string>& ListBoxPlanti) {

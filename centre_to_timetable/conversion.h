@@ -25,6 +25,10 @@ struct Conversion {
   const std::vector<Generador>* generadores = nullptr;  // nullptr: the seven builders
 };
 
+// The run with lists of its own: the catalogue lists and the session templates live as long
+// as the run and no longer.
+Informe convertirCentro(const std::filesystem::path& xml, const Conversion& conversion);
+
 // Loads the document, empties the catalogue lists, runs the builders into a staging folder
 // inside the work folder and, when all have finished, puts their tables in place of the old
 // ones. Any error leaves the work folder exactly as it was and is thrown.

@@ -8,12 +8,10 @@
 
 #include "base/carpeta_trabajo.h"
 #include "base/errores.h"
-#include "base/estado_programa.h"
 #include "base/plataforma.h"
 #include "base/sistema_archivos.h"
 #include "base/texto_ascii.h"
 #include "centre_to_timetable/bexportar.h"
-#include "cli/interfaz_consola.h"
 #include "cli/json.h"
 #include "cli/listado_tabla.h"
 #include "formats/dbase_listado.h"
@@ -250,22 +248,21 @@ std::string fallaInforme(const Opciones& o) {
   return {};
 }
 
-// Both orders run the window's entry: a dry run gives it a folder of its own, as the work
-// folder of exportar or as the place of importar's result.
+// Both orders call the core's run with the document and folder given: a dry run gives it a
+// folder of its own, as the work folder of exportar or as the place of importar's result.
 ResultadoEjecucion ejecutar(const Opciones& o) {
-  EstadoPrograma estado;
-  estado.FicheroXML = o.fichero;
-  estado.carpetaTrabajo = o.carpeta;
-  InterfazConsola consola;
-  consola.horario = o.horario;
-  if (!o.comprobar)
-    return o.orden == "exportar" ? BExportarClick(estado, consola) : BImportarClick(estado, consola);
-  CarpetaEnsayo ensayo;
   if (o.orden == "exportar") {
-    estado.carpetaTrabajo = ensayo.ruta();
-    return BExportarClick(estado, consola);
+    SolicitudExportar solicitud{o.fichero, o.carpeta};
+    if (!o.comprobar) return exportar(solicitud);
+    CarpetaEnsayo ensayo;
+    solicitud.carpetaTrabajo = ensayo.ruta();
+    return exportar(solicitud);
   }
-  return BImportarClick(estado, consola, ensayo.ruta() / rutaResultado(o.fichero).filename());
+  SolicitudImportar solicitud{o.fichero, o.carpeta, {}, o.horario};
+  if (!o.comprobar) return importar(solicitud);
+  CarpetaEnsayo ensayo;
+  solicitud.salida = ensayo.ruta() / rutaResultado(o.fichero).filename();
+  return importar(solicitud);
 }
 
 // A missing table is "no input" (3), as a missing document is; any other failure is an error.

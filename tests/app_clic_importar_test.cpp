@@ -1,10 +1,11 @@
 // The click on BImportar through the window's seam: the messages, the remembered document,
 // the missing-input path, the status, the busy pointer and closing in host mode.
-#include "timetable_to_centre/bimportar.h"
+#include "app/clics.h"
 
 #include <gtest/gtest.h>
 
 #include "base/errores.h"
+#include "apoyo/interfaz_guionada.h"
 #include "apoyo/mundo_solucion.h"
 
 namespace fs = std::filesystem;
@@ -16,27 +17,6 @@ namespace {
 const std::string kAviso =
     "mensaje: Deberá Abrir el fichero XML de LUMBRA-Zetra,\r\n"
     "desde el cual realizó la Importación a Orvantis";
-
-// Writes down every call; the dialog answers what the test says.
-class InterfazGuionada : public Interfaz {
- public:
-  std::optional<fs::path> respuesta;  // nothing: the user cancels
-  std::vector<std::string> llamadas;
-  std::string detalle;
-
-  std::optional<fs::path> elegirArchivo(const fs::path& recordado) override {
-    llamadas.push_back("dialogo: " + recordado.string());
-    return respuesta;
-  }
-  void mostrarMensaje(const Mensaje& m) override {
-    llamadas.push_back("mensaje: " + m.texto);
-    detalle = m.detalle;
-  }
-  void mostrarError(const std::string& texto) override { llamadas.push_back("error: " + texto); }
-  void cursorOcupado() override { llamadas.push_back("ocupado"); }
-  void cursorNormal() override { llamadas.push_back("normal"); }
-  void cerrarVentana() override { llamadas.push_back("cerrar"); }
-};
 
 struct Caso {
   const char* nombre;

@@ -44,7 +44,9 @@ class SistemaReal final : public SistemaArchivos {
       throw fallo({errno, std::generic_category()});
     // On the disk before it is renamed into place: after a power cut a renamed file could
     // otherwise be empty.
-    if (std::error_code e = os::flushToDisk(f.get())) throw fallo(e);
+    // An empty file (a marker) has no data to flush: its name reaches the disk with its folder.
+    if (!bytes.empty())
+      if (std::error_code e = os::flushToDisk(f.get())) throw fallo(e);
     if (std::fclose(f.release()) != 0) throw fallo({errno, std::generic_category()});
     borrar.activo = false;
   }

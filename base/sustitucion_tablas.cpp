@@ -203,7 +203,8 @@ void SustitucionTablas::confirmar() {
 
   std::vector<std::string> movidos, colocados;
   try {
-    archivos_.sincronizarCarpeta(nuevo_);
+    // Staging's own entries need no flush: the new files' data is on the disk already, and
+    // their names count only once they are in the work folder, which is flushed before hecho.
     archivos_.escribir(escenario_ / "lista", lista.texto());
     archivos_.sincronizarCarpeta(escenario_);
     archivos_.crearCarpeta(anterior_);

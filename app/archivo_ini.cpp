@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/errores.h"
+#include "base/plataforma.h"
 #include "base/texto_ascii.h"
 
 namespace tov {
@@ -193,7 +194,7 @@ std::string fijarValorIni(std::string_view contenido, std::string_view seccion,
 
 void escribirValorIni(const std::filesystem::path& ruta, std::string_view seccion,
                       std::string_view clave, std::string_view valor, SistemaArchivos& archivos) {
-  const std::string noSePuede = "Unable to write to " + ruta.string();
+  const std::string noSePuede = "Unable to write to " + os::pathToUtf8(ruta);
   std::error_code ec;
   const std::filesystem::file_status estado = std::filesystem::status(ruta, ec);
   if (estado.type() == std::filesystem::file_type::none) throw ErrorArchivo(noSePuede);

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "app/linea_comandos.h"
+#include "base/plataforma.h"
 #include "base/texto_ascii.h"
 #include "app/rutas_qt.h"
 
@@ -14,7 +15,7 @@ namespace tov {
 std::optional<std::filesystem::path> archivoAyuda(const std::filesystem::path& carpeta) {
   const std::filesystem::path ruta = carpeta / kArchivoAyuda;
   std::error_code ec;
-  if (minusculasAscii(ruta.extension().string()) != ".chm" ||
+  if (minusculasAscii(os::pathToUtf8(ruta.extension())) != ".chm" ||
       !std::filesystem::is_regular_file(ruta, ec))
     return std::nullopt;
   return ruta;

@@ -61,7 +61,7 @@ CarpetaTrabajoCreada::CarpetaTrabajoCreada(const fs::path& carpeta, SistemaArchi
   std::error_code ec;
   if (fs::is_directory(carpeta, ec)) return;
   if (fs::exists(fs::symlink_status(carpeta, ec)))
-    throw ErrorArchivo("La carpeta de trabajo " + carpeta.string() +
+    throw ErrorArchivo("La carpeta de trabajo " + os::pathToUtf8(carpeta) +
                        " no es una carpeta: hay un archivo con ese nombre");
   std::vector<fs::path> faltan;
   for (fs::path p = carpeta; !p.empty() && !fs::exists(fs::symlink_status(p, ec));) {

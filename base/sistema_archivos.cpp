@@ -53,7 +53,7 @@ class SistemaReal final : public SistemaArchivos {
   void renombrar(const std::filesystem::path& de, const std::filesystem::path& a) override {
     if (std::error_code ec = os::replaceFile(de, a)) {
       // Taken by another program between our look and the move.
-      if (os::isBusy(ec)) throw ErrorEnUso("El archivo " + de.string() + " está en uso por otro programa");
+      if (os::isBusy(ec)) throw ErrorEnUso("El archivo " + os::pathToUtf8(de) + " está en uso por otro programa");
       throw ErrorArchivo("No se puede mover " + os::pathToUtf8(de) + " a " + os::pathToUtf8(a) + ": " +
                              ec.message(), ec);
     }
@@ -61,16 +61,16 @@ class SistemaReal final : public SistemaArchivos {
   void eliminar(const std::filesystem::path& ruta) override {
     std::error_code ec;
     std::filesystem::remove(ruta, ec);
-    if (ec) throw ErrorArchivo("No se puede eliminar " + ruta.string() + ": " + ec.message());
+    if (ec) throw ErrorArchivo("No se puede eliminar " + os::pathToUtf8(ruta) + ": " + ec.message());
   }
   void crearCarpeta(const std::filesystem::path& ruta) override {
     std::error_code ec;
     std::filesystem::create_directories(ruta, ec);
-    if (ec) throw ErrorArchivo("No se puede crear la carpeta " + ruta.string() + ": " + ec.message());
+    if (ec) throw ErrorArchivo("No se puede crear la carpeta " + os::pathToUtf8(ruta) + ": " + ec.message());
   }
   void sincronizarCarpeta(const std::filesystem::path& carpeta) override {
     if (std::error_code ec = os::flushFolder(carpeta))
-      throw ErrorArchivo("No se puede asegurar en el disco la carpeta " + carpeta.string() + ": " +
+      throw ErrorArchivo("No se puede asegurar en el disco la carpeta " + os::pathToUtf8(carpeta) + ": " +
                          ec.message());
   }
 };

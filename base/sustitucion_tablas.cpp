@@ -84,7 +84,7 @@ std::vector<std::string> sustituidosEn(const fs::path& carpeta) {
     std::string nombre = os::pathToUtf8(e.path().filename());
     if (SustitucionTablas::esSustituido(nombre)) nombres.push_back(std::move(nombre));
   }
-  if (ec) throw ErrorArchivo("No se puede leer la carpeta " + carpeta.string() + ": " + ec.message());
+  if (ec) throw ErrorArchivo("No se puede leer la carpeta " + os::pathToUtf8(carpeta) + ": " + ec.message());
   std::sort(nombres.begin(), nombres.end());
   return nombres;
 }
@@ -193,10 +193,10 @@ void SustitucionTablas::confirmar() {
     // A folder of the user's with a table's name is left alone. A link is moved aside as a
     // link: what it points to is never written.
     if (fs::is_directory(st))
-      throw ErrorArchivo("No se puede sustituir " + viejo.string() + ": no es un archivo");
+      throw ErrorArchivo("No se puede sustituir " + os::pathToUtf8(viejo) + ": no es un archivo");
     // Indexes too: the host may hold one open (on Windows, not even renamed while held).
     if (!fs::is_symlink(st) && os::fileLockedByOther(viejo))
-      throw ErrorEnUso("La tabla " + viejo.string() + " está en uso por otro programa");
+      throw ErrorEnUso("La tabla " + os::pathToUtf8(viejo) + " está en uso por otro programa");
     lista.antiguos.push_back(nombre);
   }
   lista.nuevos = sustituidosEn(nuevo_);

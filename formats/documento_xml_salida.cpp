@@ -13,6 +13,7 @@
 #include <string>
 
 #include "base/errores.h"
+#include "base/plataforma.h"
 #include "base/texto_ascii.h"
 #include "formats/documento_xml.h"
 #include "formats/documento_xml_1252.h"
@@ -156,7 +157,7 @@ std::string XmlDocument::write(std::string_view content, std::string* buffer) co
   const std::string chosen = outputEncoding();
   const char* encoding = chosen.c_str();
   const auto cannot = [&] {
-    return ErrorXml("No se puede escribir el documento " + file_.string() + " en la codificación " +
+    return ErrorXml("No se puede escribir el documento " + os::pathToUtf8(file_) + " en la codificación " +
                     encoding);
   };
 

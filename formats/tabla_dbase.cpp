@@ -53,7 +53,7 @@ fs::path findFile(const fs::path& folder, const std::string& fileName) {
   std::error_code ec;
   if (fs::exists(exact, ec)) return exact;
   for (const auto& e : fs::directory_iterator(folder, ec))
-    if (igualesSinMayusculasAscii(e.path().filename().string(), fileName)) return e.path();
+    if (igualesSinMayusculasAscii(os::pathToUtf8(e.path().filename()), fileName)) return e.path();
   return exact;
 }
 
@@ -98,7 +98,7 @@ struct DbfTable::Impl {
   std::string buffer;
   bool changed = false;
 
-  std::string pathText() const { return path.string(); }
+  std::string pathText() const { return os::pathToUtf8(path); }
   std::size_t start(std::size_t i) const { return header.headerLength + i * header.recordLength; }
   std::string_view record(std::size_t i) const {
     return std::string_view(image).substr(start(i), header.recordLength);
@@ -272,7 +272,7 @@ DbfTable DbfTable::createOpen(const fs::path& folder, std::string_view name,
   const fs::path dbf = folder / (base + kDataExtension);
   const fs::path mdx = folder / (base + kIndexExtension);
   if (dbase::Lock::heldByOther(dbf))
-    throw ErrorEnUso("La tabla " + dbf.string() + " está en uso por otro programa");
+    throw ErrorEnUso("La tabla " + os::pathToUtf8(dbf) + " está en uso por otro programa");
   // Old files go first, the data file before its index; a removal that fails shows up
   // as a failure to write the new file.
   for (const auto& old : {dbf, mdx}) {
@@ -289,17 +289,17 @@ DbfTable DbfTable::createOpen(const fs::path& folder, std::string_view name,
   for (const FieldDef& f : fields) {
     const std::string n = windows1252ToUtf8(f.name);
     if (f.name.empty() || f.name.size() >= dbase::kLevel7NameSize)
-      throw ErrorTabla("La tabla " + dbf.string() + " no puede tener un campo llamado '" + n + "'");
+      throw ErrorTabla("La tabla " + os::pathToUtf8(dbf) + " no puede tener un campo llamado '" + n + "'");
     if (!seen.insert(mayusculasAscii(f.name)).second)
-      throw ErrorTabla("La tabla " + dbf.string() + " repite el campo " + n);
+      throw ErrorTabla("La tabla " + os::pathToUtf8(dbf) + " repite el campo " + n);
     if (f.type == FieldType::Text && (f.width < 1 || f.width > kMaxTextWidth))
-      throw ErrorTabla("La tabla " + dbf.string() + " no puede tener el campo " + n + " de ancho " +
+      throw ErrorTabla("La tabla " + os::pathToUtf8(dbf) + " no puede tener el campo " + n + " de ancho " +
                        std::to_string(f.width));
     header.fields.push_back(physicalField(f));
   }
   for (const IndexDef& ix : indexes)
     if (!seen.count(mayusculasAscii(ix.field)))
-      throw ErrorTabla("La tabla " + dbf.string() + " no tiene el campo " + ix.field +
+      throw ErrorTabla("La tabla " + os::pathToUtf8(dbf) + " no tiene el campo " + ix.field +
                        " del índice " + ix.tag);
 
   auto impl = std::make_unique<Impl>();
@@ -329,7 +329,7 @@ DbfTable DbfTable::open(const fs::path& folder, std::string_view name, Access ac
   impl->files = &files;
   std::error_code ec;
   if (!fs::is_regular_file(impl->path, ec))
-    throw ErrorTabla("No existe la tabla " + impl->path.string());
+    throw ErrorTabla("No existe la tabla " + os::pathToUtf8(impl->path));
   impl->lock.emplace(impl->path, access == Access::Exclusive);
   impl->open = true;
   impl->image = impl->lock->readAll();

@@ -80,7 +80,7 @@ std::string fechaExportacionAhora() {
 DocumentoHorario::DocumentoHorario(XmlDocument cargado, std::string_view fechaExportacionUtf8)
     : doc_(std::move(cargado)) {
   const XmlNode raiz = doc_.root();
-  const std::string archivo = doc_.file().string();
+  const std::string archivo = os::pathToUtf8(doc_.file());
   if (!raiz.valid() || raiz.name() != "Centro")
     throw ErrorXml("El documento " + archivo + " no tiene el elemento raíz Centro");
   struct Campo {

@@ -268,7 +268,7 @@ bool existeEntradaSolucion(const fs::path& xml, const fs::path& carpeta) {
   if (fs::is_regular_file(carpeta / kSolucion, ec)) return true;
   // A host on a case-sensitive file system may have written soluc.dbf.
   for (const auto& e : fs::directory_iterator(carpeta, ec)) {
-    if (igualesSinMayusculasAscii(e.path().filename().string(), kSolucion) && e.is_regular_file(ec))
+    if (igualesSinMayusculasAscii(os::pathToUtf8(e.path().filename()), kSolucion) && e.is_regular_file(ec))
       return true;
   }
   return false;

@@ -46,9 +46,9 @@ dbase::Date today() {
   return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday};
 }
 
-// The data file, matched without regard to case when the exact name is absent: a host
-// running on a case-sensitive file system may have written "soluc.dbf".
-fs::path findFile(const fs::path& folder, const std::string& fileName) {
+}  // namespace
+
+fs::path DbfTable::findFile(const fs::path& folder, const std::string& fileName) {
   fs::path exact = folder / fileName;
   std::error_code ec;
   if (fs::exists(exact, ec)) return exact;
@@ -56,6 +56,8 @@ fs::path findFile(const fs::path& folder, const std::string& fileName) {
     if (igualesSinMayusculasAscii(os::pathToUtf8(e.path().filename()), fileName)) return e.path();
   return exact;
 }
+
+namespace {
 
 dbase::Field physicalField(const FieldDef& f) {
   dbase::Field c;

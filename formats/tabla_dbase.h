@@ -71,6 +71,10 @@ class DbfTable {
 
   // True when another process holds the file open through this engine (or by share modes).
   static bool isHeldByOther(const std::filesystem::path& dbfFile);
+  // The file `fileName` in `folder`, matched without regard to case when the exact name is
+  // absent (a host on a case-sensitive file system may write "soluc.dbf"); the exact path
+  // when there is none.
+  static std::filesystem::path findFile(const std::filesystem::path& folder, const std::string& fileName);
 
   DbfTable(DbfTable&&) noexcept;
   // Discards the pending changes of the table it replaces, as the destructor does.

@@ -79,10 +79,9 @@ std::string fechaExportacionAhora() {
 
 DocumentoHorario::DocumentoHorario(XmlDocument cargado, std::string_view fechaExportacionUtf8)
     : doc_(std::move(cargado)) {
+  // Its root is Centro: a loaded document has been checked for that.
   const XmlNode raiz = doc_.root();
   const std::string archivo = os::pathToUtf8(doc_.file());
-  if (!raiz.valid() || raiz.name() != "Centro")
-    throw ErrorXml("El documento " + archivo + " no tiene el elemento raíz Centro");
   struct Campo {
     const char* nombre;
     std::string CabeceraCentro::*valor;

@@ -265,13 +265,7 @@ fs::path rutaResultado(const fs::path& xml) {
 bool existeEntradaSolucion(const fs::path& xml, const fs::path& carpeta) {
   std::error_code ec;
   if (xml.empty() || !fs::is_regular_file(xml, ec)) return false;
-  if (fs::is_regular_file(carpeta / kSolucion, ec)) return true;
-  // A host on a case-sensitive file system may have written soluc.dbf.
-  for (const auto& e : fs::directory_iterator(carpeta, ec)) {
-    if (igualesSinMayusculasAscii(os::pathToUtf8(e.path().filename()), kSolucion) && e.is_regular_file(ec))
-      return true;
-  }
-  return false;
+  return fs::is_regular_file(DbfTable::findFile(carpeta, kSolucion), ec);
 }
 
 namespace {

@@ -30,7 +30,6 @@ ResultadoEjecucion importar(const SolicitudImportar& solicitud) {
                                      paginas.empty() ? nullptr : &semana);
   std::filesystem::path horario;
   if (!paginas.empty()) {
-    semana.resumenInforme = informe.resumen();
     // The document is written by now: pages that cannot be written do not undo the run.
     try {
       horario = escribirPaginasHorario(paginas, semana, SistemaArchivos::real());

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <utility>
 
 namespace tov {
 
@@ -22,6 +23,16 @@ class ErrorXml : public Error {
 class ErrorTabla : public Error {
  public:
   using Error::Error;
+};
+
+// A table the run needs is not there at all: no input rather than a fault.
+class ErrorFaltaTabla : public ErrorTabla {
+ public:
+  ErrorFaltaTabla(const std::string& mensaje, std::string ruta) : ErrorTabla(mensaje), ruta_(std::move(ruta)) {}
+  const std::string& ruta() const { return ruta_; }  // UTF-8
+
+ private:
+  std::string ruta_;
 };
 
 // A table or the work folder is held by another program or conversion.

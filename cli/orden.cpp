@@ -59,8 +59,9 @@ std::string ayuda() {
          "  --version          muestra la versión\n"
          "  --help             muestra esta ayuda\n"
          "\n"
-         "Estado de salida: 0 completado, 1 error, 2 uso incorrecto, 3 no hay entrada,\n"
-         "4 completado con datos no escritos (solo con --estricto).\n";
+         "Estado de salida: 0 completado, 1 error, 2 uso incorrecto, 3 no hay entrada (falta el\n"
+         "documento o una tabla que la conversión necesita), 4 completado con datos no escritos\n"
+         "(solo con --estricto), 5 en uso por otra conversión u otro programa (inténtelo más tarde).\n";
 }
 
 struct Opciones {
@@ -275,12 +276,13 @@ int ordenTabla(const Opciones& o, std::ostream& out, std::ostream& err) {
   } catch (const std::exception& e) {
     std::error_code ec;
     const bool falta = !fs::exists(o.fichero, ec);
+    const bool enUso = dynamic_cast<const ErrorEnUso*>(&e) != nullptr;
     err << e.what() << "\n";
     if (o.json)
-      out << "{\"resultado\":" << json::cadena(falta ? "sin_entrada" : "error")
+      out << "{\"resultado\":" << json::cadena(falta ? "sin_entrada" : enUso ? "en_uso" : "error")
           << ",\"archivo\":" << json::cadena(os::pathToUtf8(o.fichero))
           << ",\"mensaje\":" << json::cadena(e.what()) << "}\n";
-    return falta ? kSinEntrada : kError;
+    return falta ? kSinEntrada : enUso ? kEnUso : kError;
   }
 }
 
@@ -297,25 +299,28 @@ int ejecutarOrden(const std::vector<std::string>& args, std::ostream& out, std::
       return kCompletado;
     }
   }
+  // One line that says what is wrong; with --json also one object on standard output.
+  const bool conJson = std::find(args.begin(), args.end(), "--json") != args.end();
+  const auto usoIncorrecto = [&](const std::string& fallo) {
+    err << fallo << " Más información: transorvant-cli --help\n";
+    if (conJson)
+      out << "{\"resultado\":\"uso\",\"mensaje\":" << json::cadena(fallo) << "}\n";
+    return kUso;
+  };
   std::string fallo;
   auto opciones = leerOpciones(args, fallo);
-  if (!opciones) {
-    err << fallo << "\n\n" << ayuda();
-    return kUso;
-  }
+  if (!opciones) return usoIncorrecto(fallo);
   Opciones& o = *opciones;
   if (o.orden == "tabla") return ordenTabla(o, out, err);
   o.carpeta = os::absolutePath(o.carpeta);
-  if (!o.informe.empty()) {
-    if (const std::string f = fallaInforme(o); !f.empty()) {
-      err << f << "\n";
-      return kUso;
-    }
-  }
+  if (!o.informe.empty())
+    if (const std::string f = fallaInforme(o); !f.empty()) return usoIncorrecto(f);
   try {
     ResultadoEjecucion r = ejecutar(o);
     if (!r.completado) {
-      err << r.mensaje << ": " << os::pathToUtf8(r.entrada) << "\n";
+      // The window's sentence as it stands, and the missing file in a sentence of its own.
+      err << r.mensaje << (r.mensaje.empty() || r.mensaje.back() == '.' ? "" : ".")
+          << " Falta el archivo " << os::pathToUtf8(r.entrada) << "\n";
       if (o.json) escribirJson(out, "sin_entrada", o, &r, r.mensaje);
       return kSinEntrada;
     }
@@ -351,6 +356,18 @@ int ejecutarOrden(const std::vector<std::string>& args, std::ostream& out, std::
     }
     const bool faltanDatos = r.informe.cuentas()[static_cast<std::size_t>(Nivel::NoEscritos)] > 0;
     return o.estricto && faltanDatos ? kDatosNoEscritos : kCompletado;
+  } catch (const ErrorFaltaTabla& e) {
+    err << e.what() << "\n";
+    if (o.json) {
+      ResultadoEjecucion falta;
+      falta.entrada = os::pathFromUtf8(e.ruta());
+      escribirJson(out, "sin_entrada", o, &falta, e.what());
+    }
+    return kSinEntrada;
+  } catch (const ErrorEnUso& e) {
+    err << e.what() << "\n";
+    if (o.json) escribirJson(out, "en_uso", o, nullptr, e.what());
+    return kEnUso;
   } catch (const std::exception& e) {
     err << e.what() << "\n";
     if (o.json) escribirJson(out, "error", o, nullptr, e.what());

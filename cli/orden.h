@@ -7,7 +7,7 @@
 namespace tov {
 
 // Exit status of transorvant-cli.
-enum SalidaCli : int { kCompletado = 0, kError = 1, kUso = 2, kSinEntrada = 3, kDatosNoEscritos = 4 };
+enum SalidaCli : int { kCompletado = 0, kError = 1, kUso = 2, kSinEntrada = 3, kDatosNoEscritos = 4, kEnUso = 5 };
 
 // `args` are the arguments after the program name.
 int ejecutarOrden(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

@@ -330,8 +330,11 @@ DbfTable DbfTable::open(const fs::path& folder, std::string_view name, Access ac
   impl->path = findFile(folder, impl->name + kDataExtension);
   impl->files = &files;
   std::error_code ec;
-  if (!fs::is_regular_file(impl->path, ec))
-    throw ErrorTabla("No existe la tabla " + os::pathToUtf8(impl->path));
+  if (!fs::is_regular_file(impl->path, ec)) {
+    const std::string ruta = os::pathToUtf8(impl->path);
+    if (!fs::exists(fs::symlink_status(impl->path, ec))) throw ErrorFaltaTabla("No existe la tabla " + ruta, ruta);
+    throw ErrorTabla("No existe la tabla " + ruta);
+  }
   impl->lock.emplace(impl->path, access == Access::Exclusive);
   impl->open = true;
   impl->image = impl->lock->readAll();

@@ -224,7 +224,7 @@ TEST(TablaRetenida, PorOtroProgramaDetieneAmbasDireccionesSinCambiarNada) {
     auto soltar = retenerTabla(m.trabajo, u.tabla);
     ResultadoCli s = ordenCli(m.orden(u.orden));
     soltar();
-    EXPECT_EQ(s.estado, 1);
+    EXPECT_EQ(s.estado, 5) << "in use: try again later";
     EXPECT_NE(s.err.find("La tabla " + (m.trabajo / u.tabla).string()), std::string::npos) << s.err;
     EXPECT_NE(s.err.find("está en uso por otro programa"), std::string::npos) << s.err;
     EXPECT_EQ(m.foto(), antes);

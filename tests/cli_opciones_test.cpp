@@ -8,6 +8,7 @@
 #include "apoyo/carpeta_temporal.h"
 #include "apoyo/mundo_solucion.h"
 #include "apoyo/orden_cli.h"
+#include "base/bloqueo_carpeta.h"
 #include "cli/json.h"
 
 namespace fs = std::filesystem;
@@ -107,6 +108,37 @@ TEST(CliOpciones, TablaDeCasos) {
     const ResultadoCli r = ordenCli(c.args(m));
     EXPECT_EQ(r.estado, c.estado) << r.out << r.err;
     c.comprobar(m, r);
+  }
+}
+
+// What stops a run, as scripts are told it: a folder held by another conversion is "try again
+// later" (5); a table the run needs that is missing is "no input" (3), as a missing document
+// is, and the missing file is named in a sentence of its own.
+TEST(CliOpciones, EnUsoYEntradasQueFaltan) {
+  {
+    MundoSolucion m;
+    m.soluc(kSolucConUnaFilaPerdida);
+    BloqueoCarpeta otra(m.trabajo);
+    const ResultadoCli r = ordenCli(importar(m, {"--json"}));
+    EXPECT_EQ(r.estado, 5) << r.err;
+    EXPECT_EQ(r.out.rfind("{\"resultado\":\"en_uso\",", 0), 0u) << r.out;
+    EXPECT_TRUE(tiene(r.err, "está en uso por otra conversión")) << r.err;
+  }
+  {
+    MundoSolucion m;
+    m.soluc(kSolucConUnaFilaPerdida);
+    fs::remove(m.trabajo / "GRUPOST.DBF");
+    const ResultadoCli r = ordenCli(importar(m, {"--json"}));
+    EXPECT_EQ(r.estado, 3) << r.err;
+    EXPECT_EQ(r.out.rfind("{\"resultado\":\"sin_entrada\",", 0), 0u) << r.out;
+    EXPECT_TRUE(tiene(r.out, "\"falta\":" + json::cadena((m.trabajo / "GRUPOST.DBF").string()))) << r.out;
+    EXPECT_FALSE(fs::exists(m.resultado));
+  }
+  {
+    MundoSolucion m;  // no SOLUC
+    const ResultadoCli r = ordenCli(importar(m, {}));
+    EXPECT_EQ(r.estado, 3);
+    EXPECT_EQ(r.err, "No existe archivo XML o Solución. Falta el archivo " + (m.trabajo / "SOLUC.DBF").string() + "\n");
   }
 }
 

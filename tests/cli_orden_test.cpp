@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 
 #include "apoyo/carpeta_temporal.h"
 #include "apoyo/instantanea.h"
@@ -42,7 +44,29 @@ TEST(Cli, UsageErrorsAndHelp) {
     ResultadoCli s = ordenCli(c.args);
     SCOPED_TRACE(testing::PrintToString(c.args));
     EXPECT_EQ(s.estado, c.estado);
-    EXPECT_NE((c.estado == 0 ? s.out : s.err).find("Uso:"), std::string::npos);
+    if (c.estado == 0) {
+      EXPECT_NE(s.out.find("Uso:"), std::string::npos);
+    } else {
+      // One line that says what is wrong and where to read more, not the whole help.
+      EXPECT_EQ(std::count(s.err.begin(), s.err.end(), '\n'), 1) << s.err;
+      EXPECT_NE(s.err.find("transorvant-cli --help"), std::string::npos) << s.err;
+      EXPECT_EQ(s.err.find("Uso:"), std::string::npos) << s.err;
+      EXPECT_TRUE(s.out.empty()) << s.out;
+    }
+  }
+}
+
+// With --json every outcome is one object on standard output, usage errors too.
+TEST(Cli, UsageErrorsInJson) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"exportar", "a.xml", "--json", "--rapido"},
+        std::vector<std::string>{"tabla", "x.dbf", "--csv", "--json"},
+        std::vector<std::string>{"importar", "--json"}}) {
+    SCOPED_TRACE(testing::PrintToString(args));
+    const ResultadoCli s = ordenCli(args);
+    EXPECT_EQ(s.estado, 2);
+    EXPECT_EQ(s.out.rfind("{\"resultado\":\"uso\",\"mensaje\":\"", 0), 0u) << s.out;
+    EXPECT_EQ(std::count(s.out.begin(), s.out.end(), '\n'), 1) << s.out;
   }
 }
 

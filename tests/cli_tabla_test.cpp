@@ -402,7 +402,7 @@ TEST(CliTabla, UnaTablaRetenidaPorOtroPrograma) {
     auto soltar = retenerTabla(dir.ruta(), "COUNTSES", Access::Exclusive);
     const ResultadoCli r = ordenCli({"tabla", dbf.string()});
     soltar();
-    EXPECT_EQ(r.estado, 1);
+    EXPECT_EQ(r.estado, 5) << "in use: try again later";
     EXPECT_EQ(r.err, "La tabla " + dbf.string() + " está en uso por otro programa\n");
   }
   {
@@ -447,7 +447,7 @@ TEST(CliTabla, Opciones) {
     EXPECT_EQ(r.estado, c.estado) << r.err;
     EXPECT_TRUE(tiene(c.estado == 0 ? r.out : r.err, c.dice)) << r.out << r.err;
     if (c.estado == 2) {
-      EXPECT_TRUE(tiene(r.err, "Uso:")) << r.err;
+      EXPECT_TRUE(tiene(r.err, "transorvant-cli --help")) << r.err;
     }
   }
 }

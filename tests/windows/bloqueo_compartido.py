@@ -16,7 +16,7 @@ from pathlib import Path
 RAIZ = Path(__file__).resolve().parents[2]
 LOCK = ".transorvant-bloqueo"
 EN_USO = "está en uso por otra conversión"
-ERROR = 1  # the command line's exit code for a run stopped by an error
+EN_USO_ESTADO = 5  # held by another conversion: try again later
 
 
 def convertir(orden, dir: Path):
@@ -36,7 +36,7 @@ def caso(nombre, titular, conversor, dir: Path) -> int:
         return 1
     r = convertir(conversor, dir)
     texto = r.stderr.decode(errors="replace") + r.stdout.decode(errors="replace")
-    if r.returncode != ERROR or EN_USO not in texto:
+    if r.returncode != EN_USO_ESTADO or EN_USO not in texto:
         print(f"{nombre}: not kept out ({r.returncode}): {texto}")
         fallos += 1
     sostener.stdin.close()

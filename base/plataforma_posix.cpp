@@ -123,8 +123,9 @@ File createNewFile(const fs::path& path, const fs::path& like, std::error_code& 
     return {};
   }
   if (copiar) {
-    // Only root may give a file away; anyone else keeps the file as their own.
-    if (::geteuid() == 0) (void)::fchown(fd, antes.st_uid, antes.st_gid);
+    // Only root may give a file away; anyone else keeps the file as their own, and so does
+    // root when the owner cannot be given back.
+    if (::geteuid() == 0 && ::fchown(fd, antes.st_uid, antes.st_gid) != 0) errno = 0;
     // The mode asked of open() went through the umask: the old file's is given back whole.
     (void)::fchmod(fd, modo);
   }

@@ -43,8 +43,8 @@ class SistemaReal final : public SistemaArchivos {
     if (std::fwrite(bytes.data(), 1, bytes.size(), f.get()) != bytes.size())
       throw fallo({errno, std::generic_category()});
     // On the disk before it is renamed into place: after a power cut a renamed file could
-    // otherwise be empty.
-    // An empty file (a marker) has no data to flush: its name reaches the disk with its folder.
+    // otherwise be empty. An empty file (a marker) has no data: its name reaches the disk
+    // with its folder.
     if (!bytes.empty())
       if (std::error_code e = os::flushToDisk(f.get())) throw fallo(e);
     if (std::fclose(f.release()) != 0) throw fallo({errno, std::generic_category()});
@@ -110,17 +110,19 @@ void SistemaArchivos::escribir(const std::filesystem::path& ruta, std::string_vi
   }
   try {
     renombrar(temporal, ruta);
-  } catch (const Error& e) {
+  } catch (...) {
+    // Whatever stopped the move, the temporary file goes, and the error names `ruta`.
     std::error_code ec;
     std::filesystem::remove(temporal, ec);
-    const std::string nombre = os::pathToUtf8(ruta);
-    if (dynamic_cast<const ErrorEnUso*>(&e))
-      throw ErrorEnUso("El archivo " + nombre + " está en uso por otro programa");
-    const auto* archivo = dynamic_cast<const ErrorArchivo*>(&e);
-    if (archivo && archivo->codigo())
-      throw ErrorArchivo("No se puede escribir " + nombre + ": " + archivo->codigo().message(),
-                         archivo->codigo());
-    throw;
+    try {
+      throw;
+    } catch (const ErrorEnUso&) {
+      throw ErrorEnUso("El archivo " + os::pathToUtf8(ruta) + " está en uso por otro programa");
+    } catch (const ErrorArchivo& e) {
+      if (!e.codigo()) throw;
+      throw ErrorArchivo("No se puede escribir " + os::pathToUtf8(ruta) + ": " + e.codigo().message(),
+                         e.codigo());
+    }
   }
 }
 

@@ -41,7 +41,9 @@ int fixedWidth(char type) {
 
 }  // namespace
 
-Header readHeader(std::string_view a, const std::string& path) {
+Header readHeader(std::string_view a, const std::string& path) { return readHeader(a, a.size(), path); }
+
+Header readHeader(std::string_view a, std::uint64_t fileSize, const std::string& path) {
   if (a.size() < kLevel3HeaderSize) damaged(path, "el archivo es más corto que una cabecera dBase");
   Header h;
   h.version = std::uint8_t(a[kOffVersion]);
@@ -98,7 +100,7 @@ Header readHeader(std::string_view a, const std::string& path) {
   if (offset != h.recordLength)
     damaged(path, "la longitud de registro " + std::to_string(h.recordLength) +
                       " no coincide con la de sus campos (" + std::to_string(offset) + ")");
-  const std::size_t data = a.size() - h.headerLength;
+  const std::uint64_t data = fileSize - h.headerLength;
   if (h.recordCount > data / h.recordLength)
     damaged(path, "la cabecera cuenta " + std::to_string(h.recordCount) +
                       " registros y el archivo solo tiene datos para " +

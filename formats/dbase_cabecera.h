@@ -79,6 +79,9 @@ struct Header {
 // the record, that the record length matches the fields, that the header and the records
 // the header counts lie inside the file; throws ErrorTabla naming `path` otherwise.
 Header readHeader(std::string_view file, const std::string& path);
+// The same for a file of `fileSize` bytes of which `head` is the start, holding at least the
+// whole header: the records counted are checked against `fileSize`.
+Header readHeader(std::string_view head, std::uint64_t fileSize, const std::string& path);
 
 // The level-7 header with its descriptors and terminator, for these fields (offsets and
 // record length are computed here; recordCount and date are taken from `h`).

@@ -17,7 +17,6 @@ namespace {
 constexpr std::uint8_t kLevel4Memo = 0x8B;
 constexpr std::uint8_t kLevel4Sql = 0x8E;
 constexpr std::size_t kLongestHeader = 0xFFFF;  // the header length is a 16-bit field
-constexpr std::size_t kCountSize = 4;           // the record count, uint32 little-endian
 
 bool digitsOnly(std::string_view s) { return s.find_first_not_of("0123456789") == std::string_view::npos; }
 
@@ -91,33 +90,15 @@ DbfListing DbfListing::open(const fs::path& file) {
     return bytes;
   };
 
-  // The whole header lies in the first 64 KiB. readHeader checks it with no record counted;
-  // the records it counts are checked against the file's size here, so that only they are
-  // read, however large the file.
-  std::string header = leer(0, std::min<std::uint64_t>(size, kLongestHeader));
-  std::uint32_t count = 0;
-  if (header.size() >= kOffRecordCount + kCountSize) {
-    for (std::size_t i = 0; i < kCountSize; ++i) {
-      count |= std::uint32_t(std::uint8_t(header[kOffRecordCount + i])) << (8 * i);
-      header[kOffRecordCount + i] = '\0';
-    }
-  }
+  // The whole header lies in the first 64 KiB; readHeader checks the records it counts
+  // against the file's size, so that only they are read, however large the file.
+  const std::string header = leer(0, std::min<std::uint64_t>(size, kLongestHeader));
   DbfListing t;
   t.file_ = file;
-  t.header_ = readHeader(header, name);
-  t.header_.recordCount = count;
-  const std::uint64_t length = t.header_.recordLength;
-  // In readHeader's words for a whole file held in memory.
-  const auto faltan = [&](std::uint64_t datos) {
-    return ErrorTabla("La tabla " + name + " está dañada: la cabecera cuenta " +
-                      std::to_string(count) + " registros y el archivo solo tiene datos para " +
-                      std::to_string(datos / length));
-  };
-  // No underflow: readHeader checked headerLength against header.size(), never above size.
-  const std::uint64_t datos = size - t.header_.headerLength;
-  if (count > datos / length) throw faltan(datos);
-  t.records_ = leer(t.header_.headerLength, count * length);
-  if (t.records_.size() < count * length) throw faltan(t.records_.size());  // cut short since
+  t.header_ = readHeader(header, size, name);
+  t.records_ = leer(t.header_.headerLength, std::uint64_t(t.header_.recordCount) * t.header_.recordLength);
+  // Cut short since its size was taken: the same check, on what was really there.
+  readHeader(header, t.header_.headerLength + t.records_.size(), name);
   return t;
 }
 

@@ -82,7 +82,7 @@ std::string fijarEnTexto(std::string_view t, std::string_view seccion, std::stri
   std::string_view nombre;
   while (i < lineas.size() &&
          !(esCabecera(t.substr(lineas[i].inicio, lineas[i].fin - lineas[i].inicio), nombre) &&
-           igualesSinMayusculasAscii(nombre, seccion)))
+           asciiEqualNoCase(nombre, seccion)))
     ++i;
 
   if (i == lineas.size()) {  // no such section: append it
@@ -102,7 +102,7 @@ std::string fijarEnTexto(std::string_view t, std::string_view seccion, std::stri
     if (recortar(linea).empty()) continue;
     ultimaConTexto = j;
     std::size_t igual = linea.find('=');
-    if (igual == std::string_view::npos || !igualesSinMayusculasAscii(recortar(linea.substr(0, igual)), clave))
+    if (igual == std::string_view::npos || !asciiEqualNoCase(recortar(linea.substr(0, igual)), clave))
       continue;
     // Replace the value only: the key as written, the '=' and the blanks after it stay.
     std::size_t desde = lineas[j].inicio + igual + 1;

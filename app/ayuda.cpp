@@ -15,7 +15,7 @@ namespace tov {
 std::optional<std::filesystem::path> archivoAyuda(const std::filesystem::path& carpeta) {
   const std::filesystem::path ruta = carpeta / kArchivoAyuda;
   std::error_code ec;
-  if (minusculasAscii(os::pathToUtf8(ruta.extension())) != ".chm" ||
+  if (asciiLowercase(os::pathToUtf8(ruta.extension())) != ".chm" ||
       !std::filesystem::is_regular_file(ruta, ec))
     return std::nullopt;
   return ruta;

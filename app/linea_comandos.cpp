@@ -59,7 +59,7 @@ ModoInicio leerLineaComandos(const std::vector<std::string>& parametros) {
   if (parametros.size() != 2) return modo;
   modo.manejador = convertirEntero(std::string(1, kMarcaHexadecimal) + parametros[1]);
   modo.anfitrion = true;
-  const std::string palabra = minusculasAscii(parametros[0]);
+  const std::string palabra = asciiLowercase(parametros[0]);
   if (palabra == "importar") modo.mitad = Mitad::importar;
   if (palabra == "exportar") modo.mitad = Mitad::exportar;
   return modo;

@@ -14,32 +14,32 @@
 
 namespace tov {
 
-class IndiceTextos {
+class TextIndex {
  public:
-  // The number given with `texto` when it was added, if it was.
-  std::optional<std::size_t> buscar(std::string_view texto) const;
-  bool contiene(std::string_view texto) const { return buscar(texto).has_value(); }
-  // Adds `texto` with `numero` unless it is there already, whose number then stays; false
+  // The number given with `text` when it was added, if it was.
+  std::optional<std::size_t> find(std::string_view text) const;
+  bool contains(std::string_view text) const { return find(text).has_value(); }
+  // Adds `text` with `number` unless it is there already, whose number then stays; false
   // then.
-  bool anadir(std::string_view texto, std::uint32_t numero = 0);
+  bool add(std::string_view text, std::uint32_t number = 0);
   // Room for `n` more texts without growing the table on the way.
-  void reservar(std::size_t n);
-  void vaciar();
-  std::size_t size() const { return cuantos_; }
+  void reserve(std::size_t n);
+  void clear();
+  std::size_t size() const { return count_; }
 
  private:
-  struct Casilla {
-    const char* datos = nullptr;  // null: free; the empty text points at a byte of its own
-    std::uint32_t largo = 0;      // attribute values and fields are bounded far below 4 GB
+  struct Slot {
+    const char* data = nullptr;  // null: free; the empty text points at a byte of its own
+    std::uint32_t length = 0;      // attribute values and fields are bounded far below 4 GB
     std::uint32_t hash = 0;       // as much of it as a table of under 2^32 slots uses
-    std::uint32_t numero = 0;
+    std::uint32_t number = 0;
   };
-  std::size_t casilla(std::string_view texto, std::uint32_t hash) const;  // its slot or a free one
-  void crecer(std::size_t casillas);
+  std::size_t slotOf(std::string_view text, std::uint32_t hash) const;  // its slot or a free one
+  void grow(std::size_t slots);
 
-  std::vector<Casilla> casillas_;  // a power of two, at most half taken
-  std::size_t cuantos_ = 0;
-  std::unique_ptr<std::pmr::monotonic_buffer_resource> textos_;
+  std::vector<Slot> slots_;  // a power of two, at most half taken
+  std::size_t count_ = 0;
+  std::unique_ptr<std::pmr::monotonic_buffer_resource> texts_;
 };
 
 }  // namespace tov

@@ -25,12 +25,12 @@ using ReanudarBusqueda = std::unordered_map<std::string, std::uint64_t, HashText
 // ListaCodigos and ListaNombres: whole Windows-1252 texts, letter case significant.
 class ListaCatalogo {
  public:
-  bool contiene(std::string_view texto) const { return textos_.contiene(texto); }
-  void anadir(std::string_view texto) { textos_.anadir(texto); }
+  bool contiene(std::string_view texto) const { return textos_.contains(texto); }
+  void anadir(std::string_view texto) { textos_.add(texto); }
   // Room for `n` more texts: a builder that knows how many it may add grows the table once.
-  void reservar(std::size_t n) { textos_.reservar(n); }
+  void reservar(std::size_t n) { textos_.reserve(n); }
   void vaciar() {
-    textos_.vaciar();
+    textos_.clear();
     reanudar_.clear();
   }
   std::size_t size() const { return textos_.size(); }
@@ -38,7 +38,7 @@ class ListaCatalogo {
   ReanudarBusqueda& reanudacion() const { return reanudar_; }
 
  private:
-  IndiceTextos textos_;
+  TextIndex textos_;
   mutable ReanudarBusqueda reanudar_;
 };
 

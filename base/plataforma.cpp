@@ -7,10 +7,10 @@
 namespace tov::os {
 
 std::filesystem::path resolvedPath(const std::filesystem::path& path) {
-  const std::filesystem::path absoluta = absolutePath(path);
+  const std::filesystem::path full = absolutePath(path);
   std::error_code ec;
-  std::filesystem::path r = std::filesystem::weakly_canonical(absoluta, ec);
-  return ec ? absoluta.lexically_normal() : r;
+  std::filesystem::path r = std::filesystem::weakly_canonical(full, ec);
+  return ec ? full.lexically_normal() : r;
 }
 
 bool pathWithin(const std::filesystem::path& path, const std::filesystem::path& folder) {

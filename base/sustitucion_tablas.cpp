@@ -122,7 +122,7 @@ const std::vector<std::string>& SustitucionTablas::archivosSustituidos() {
 
 bool SustitucionTablas::esSustituido(const std::string& nombre) {
   for (const auto& s : archivosSustituidos())
-    if (igualesSinMayusculasAscii(nombre, s)) return true;
+    if (asciiEqualNoCase(nombre, s)) return true;
   return false;
 }
 

@@ -7,25 +7,25 @@
 
 namespace tov {
 
-constexpr char mayusculaAscii(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
-constexpr char minusculaAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+constexpr char asciiUpper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
+constexpr char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 
-inline std::string mayusculasAscii(std::string_view texto) {
-  std::string r(texto);
-  for (char& c : r) c = mayusculaAscii(c);
+inline std::string asciiUppercase(std::string_view text) {
+  std::string r(text);
+  for (char& c : r) c = asciiUpper(c);
   return r;
 }
 
-inline std::string minusculasAscii(std::string_view texto) {
-  std::string r(texto);
-  for (char& c : r) c = minusculaAscii(c);
+inline std::string asciiLowercase(std::string_view text) {
+  std::string r(text);
+  for (char& c : r) c = asciiLower(c);
   return r;
 }
 
-constexpr bool igualesSinMayusculasAscii(std::string_view a, std::string_view b) {
+constexpr bool asciiEqualNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
-    if (mayusculaAscii(a[i]) != mayusculaAscii(b[i])) return false;
+    if (asciiUpper(a[i]) != asciiUpper(b[i])) return false;
   return true;
 }
 

@@ -1,7 +1,7 @@
 #include "centre_to_timetable/codigos_almacenados.h"
 
 #include "base/errores.h"
-#include "formats/tabla_disenos.h"
+#include "centre_to_timetable/tabla_disenos.h"
 
 namespace tov {
 namespace {

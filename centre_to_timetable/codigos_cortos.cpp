@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "formats/tabla_disenos.h"
+#include "centre_to_timetable/tabla_disenos.h"
 #include "formats/windows1252.h"
 
 namespace tov {
@@ -38,11 +38,11 @@ std::string buscarDesde(std::string_view prefijo, std::string_view clave,
 }  // namespace
 
 bool CodigosUsados::contiene(std::string_view codigo) const {
-  return plegados_.contiene(foldCase(codigo));
+  return plegados_.contains(foldCase(codigo));
 }
 
 void CodigosUsados::anadir(std::string_view codigo) {
-  plegados_.anadir(foldCase(codigo));
+  plegados_.add(foldCase(codigo));
   ++anadidos_;
 }
 
@@ -55,7 +55,7 @@ std::string BuscarCodigoLibre(std::string_view prefijo, const CodigosUsados& lis
   // Digits fold to themselves, so a candidate's fold is the folded prefix plus the number.
   const std::string plegado = foldCase(prefijo);
   return buscarDesde(prefijo, plegado, lista.reanudar_, [&](const std::string& c) {
-    return lista.plegados_.contiene(c);
+    return lista.plegados_.contains(c);
   });
 }
 

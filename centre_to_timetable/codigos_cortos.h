@@ -21,7 +21,7 @@ class CodigosUsados {
 
  private:
   friend std::string BuscarCodigoLibre(std::string_view prefijo, const CodigosUsados& lista);
-  IndiceTextos plegados_;  // each code as foldCase gives it
+  TextIndex plegados_;  // each code as foldCase gives it
   std::size_t anadidos_ = 0;
   mutable ReanudarBusqueda reanudar_;  // keyed by the folded prefix
 };

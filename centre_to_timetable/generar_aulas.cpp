@@ -1,9 +1,10 @@
 // AULAT: one row per room, with a short code unique in the table; a room without a code
 // takes one from its name.
+#include "centre_to_timetable/codigo_cambiado.h"
 #include "centre_to_timetable/codigos_almacenados.h"
 #include "centre_to_timetable/generadores.h"
 #include "centre_to_timetable/lectura_elemento.h"
-#include "formats/tabla_disenos.h"
+#include "centre_to_timetable/tabla_disenos.h"
 
 namespace tov {
 namespace {
@@ -48,27 +49,11 @@ void GenerarAulas(Contexto& ctx) {
     escribirTexto(ctx, tabla, kTabla, ABREV_GESTION, a, original);
     tabla.post();
 
-    if (guardado != original) {
-      std::string porque;
-      auto y = [&] { return porque.empty() ? "" : "; "; };
-      if (original.empty()) porque = "tomado del nombre: " + entreComillas(propio);
-      if (repetido)
-        porque += y() + ("otra aula ya tenía " + entreComillas(propio) + "; le toca " +
-                         entreComillas(primera));
-      if (largo)
-        porque += y() + entreComillas(primera) + " tiene más de cuatro caracteres; le toca " +
-                  entreComillas(codigo);
-      if (codigo.size() > kAnchoAbrev) porque += y() + std::string("solo caben cuatro caracteres");
-      if (guardado != abrev)
-        porque += y() + entreComillas(abrev) + " ya es el código de otra aula de la tabla";
-      ctx.informe.avisar("codigo_cambiado",
-                         quien + ": " +
-                             (original.empty() ? std::string("no tiene código y")
-                                               : "el código " + entreComillas(original)) +
-                             " se guarda en AULAT como " + entreComillas(guardado) + " (" +
-                             porque + ")",
-                         a.line());
-    }
+    if (guardado != original)
+      avisarCodigoCambiado(ctx.informe,
+                           {quien, kTabla, "otra aula", original, propio, repetido ? primera : "",
+                            codigo, abrev, guardado},
+                           a.line());
   }
 
   ctx.informe.filas(std::string(kTabla), static_cast<long>(tabla.recordCount()));

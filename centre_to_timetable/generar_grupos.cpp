@@ -4,11 +4,12 @@
 #include <unordered_set>
 
 #include "base/sistema_archivos.h"
+#include "centre_to_timetable/codigo_cambiado.h"
 #include "centre_to_timetable/codigos_almacenados.h"
 #include "centre_to_timetable/generadores.h"
 #include "centre_to_timetable/lectura_elemento.h"
 #include "centre_to_timetable/lectura_indice.h"
-#include "formats/tabla_disenos.h"
+#include "centre_to_timetable/tabla_disenos.h"
 #include "formats/windows1252.h"
 
 namespace tov {
@@ -114,22 +115,11 @@ void GenerarGrupos(Contexto& ctx) {
     tabla.setText(TUTOR, tutor);
     tabla.post();
 
-    if (guardado != original) {
-      std::string porque;
-      auto y = [&] { return porque.empty() ? "" : "; "; };
-      if (repetido)
-        porque = "otro grupo ya tenía ese código; le toca " + entreComillas(buscado);
-      if (codigo != buscado)
-        porque += y() + entreComillas(buscado) + " tiene más de cuatro caracteres y se acorta a " +
-                  entreComillas(codigo);
-      if (guardado != codigo)
-        porque += y() + entreComillas(codigo) + " ya es el código de otro grupo de la tabla";
-      ctx.informe.avisar("codigo_cambiado",
-                         quien + ": el código " + entreComillas(original) +
-                             " se guarda en GRUPOST como " + entreComillas(guardado) + " (" +
-                             porque + ")",
-                         g.line());
-    }
+    if (guardado != original)
+      avisarCodigoCambiado(ctx.informe,
+                           {quien, kTabla, "otro grupo", original, original, repetido ? buscado : "",
+                            codigo, codigo, guardado},
+                           g.line());
   }
 
   ctx.informe.filas(std::string(kTabla), static_cast<long>(tabla.recordCount()));

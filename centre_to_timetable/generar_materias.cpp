@@ -5,7 +5,7 @@
 
 #include "centre_to_timetable/generadores.h"
 #include "centre_to_timetable/lectura_elemento.h"
-#include "formats/tabla_disenos.h"
+#include "centre_to_timetable/tabla_disenos.h"
 
 namespace tov {
 namespace {

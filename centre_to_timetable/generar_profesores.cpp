@@ -1,10 +1,11 @@
 // PROFT: one row per teacher, with a short code unique in the table and the name of the
 // teacher's department.
+#include "centre_to_timetable/codigo_cambiado.h"
 #include "centre_to_timetable/codigos_almacenados.h"
 #include "centre_to_timetable/generadores.h"
 #include "centre_to_timetable/lectura_elemento.h"
 #include "centre_to_timetable/lectura_indice.h"
-#include "formats/tabla_disenos.h"
+#include "centre_to_timetable/tabla_disenos.h"
 
 namespace tov {
 namespace {
@@ -56,19 +57,11 @@ void GenerarProfesores(Contexto& ctx) {
     escribirTexto(ctx, tabla, kTabla, DEPART, p, depart);
     tabla.post();
 
-    if (guardado != original) {
-      std::string porque;
-      if (repetido) porque = "otro profesor ya tenía ese código; le toca " + entreComillas(codigo);
-      if (codigo.size() > kAnchoAbrev)
-        porque += std::string(porque.empty() ? "" : "; ") + "solo caben cuatro caracteres";
-      if (guardado != abrev)
-        porque += std::string(porque.empty() ? "" : "; ") + entreComillas(abrev) +
-                  " ya es el código de otro profesor de la tabla";
-      ctx.informe.avisar("codigo_cambiado",
-                         quien + ": el código " + entreComillas(original) + " se guarda en " +
-                             "PROFT como " + entreComillas(guardado) + " (" + porque + ")",
-                         p.line());
-    }
+    if (guardado != original)
+      avisarCodigoCambiado(ctx.informe,
+                           {quien, kTabla, "otro profesor", original, original, repetido ? codigo : "",
+                            codigo, abrev, guardado},
+                           p.line());
   }
 
   ctx.informe.filas(std::string(kTabla), static_cast<long>(tabla.recordCount()));

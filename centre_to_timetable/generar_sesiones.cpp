@@ -10,7 +10,7 @@
 #include "centre_to_timetable/generadores.h"
 #include "centre_to_timetable/plantilla_sesion.h"
 #include "formats/tabla_dbase.h"
-#include "formats/tabla_disenos.h"
+#include "centre_to_timetable/tabla_disenos.h"
 #include "formats/windows1252.h"
 
 namespace tov {

@@ -101,7 +101,7 @@ std::optional<Opciones> leerOpciones(const std::vector<std::string>& args, std::
     return std::nullopt;
   }
   // In any letter case, as host mode takes its mode word.
-  o.orden = minusculasAscii(args[0]);
+  o.orden = asciiLowercase(args[0]);
   if (o.orden != "exportar" && o.orden != "importar" && o.orden != "tabla") {
     fallo = "Orden desconocida: " + args[0];
     return std::nullopt;

@@ -49,7 +49,7 @@ void append(xmlNodePtr parent, xmlNodePtr child) {
 }
 
 bool isUtf8(const char* encoding) {
-  return igualesSinMayusculasAscii(encoding, "UTF-8") || igualesSinMayusculasAscii(encoding, "UTF8");
+  return asciiEqualNoCase(encoding, "UTF-8") || asciiEqualNoCase(encoding, "UTF8");
 }
 
 // Appends UTF-8 text to `out` in `encoding` through libxml2's own encoder, which writes a
@@ -141,7 +141,7 @@ std::string XmlDocument::outputEncoding() const {
   if (declared.empty()) return kDefaultEncoding;
   // UTF-7 is encoded by iconv but read by no XML reader; without an encoder nothing can be
   // written at all.
-  const std::string upper = mayusculasAscii(declared);
+  const std::string upper = asciiUppercase(declared);
   if (upper.find("UTF-7") != std::string::npos || upper.find("UTF7") != std::string::npos)
     return kDefaultEncoding;
   ensureWindows1252Encoding();

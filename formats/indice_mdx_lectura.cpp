@@ -22,7 +22,7 @@ bool sameName(const std::uint8_t* p, std::size_t slot, std::string_view name) {
   std::size_t n = 0;
   while (n < slot && p[n] != 0) ++n;
   if (n != name.size()) return false;
-  return igualesSinMayusculasAscii(std::string_view(reinterpret_cast<const char*>(p), n), name);
+  return asciiEqualNoCase(std::string_view(reinterpret_cast<const char*>(p), n), name);
 }
 
 // Order of two dBase IV BCD keys: negatives < zero < positives; for the same sign the

@@ -36,7 +36,7 @@ const char* const kDataExtension = ".DBF";
 const char* const kIndexExtension = ".MDX";
 
 std::string baseName(std::string_view name) {
-  if (name.size() > 4 && igualesSinMayusculasAscii(name.substr(name.size() - 4), kDataExtension))
+  if (name.size() > 4 && asciiEqualNoCase(name.substr(name.size() - 4), kDataExtension))
     name.remove_suffix(4);
   return std::string(name);
 }
@@ -53,7 +53,7 @@ fs::path DbfTable::findFile(const fs::path& folder, const std::string& fileName)
   std::error_code ec;
   if (fs::exists(exact, ec)) return exact;
   for (const auto& e : fs::directory_iterator(folder, ec))
-    if (igualesSinMayusculasAscii(os::pathToUtf8(e.path().filename()), fileName)) return e.path();
+    if (asciiEqualNoCase(os::pathToUtf8(e.path().filename()), fileName)) return e.path();
   return exact;
 }
 
@@ -94,7 +94,7 @@ struct DbfTable::Impl {
   std::vector<IndexDef> indexes;
   // Per field, the first row of each of its texts: built by the first locate, which the way
   // back calls several times per SOLUC row in tables of thousands of rows.
-  std::vector<std::optional<IndiceTextos>> searches;
+  std::vector<std::optional<TextIndex>> searches;
   std::size_t pos = 0;
   State state = State::Browse;
   std::string buffer;
@@ -118,7 +118,7 @@ struct DbfTable::Impl {
   // A linear scan: a work table has a dozen fields and callers resolve each one once.
   std::size_t fieldIndex(std::string_view fieldName) const {
     for (std::size_t i = 0; i < header.fields.size(); ++i)
-      if (igualesSinMayusculasAscii(header.fields[i].name, fieldName)) return i;
+      if (asciiEqualNoCase(header.fields[i].name, fieldName)) return i;
     throw ErrorTabla("La tabla " + pathText() + " no tiene el campo " +
                      windows1252ToUtf8(fieldName));
   }
@@ -211,7 +211,7 @@ struct DbfTable::Impl {
       image += buffer;
       pos = rows++;
       for (std::size_t f = 0; f < searches.size(); ++f)
-        if (searches[f]) searches[f]->anadir(valueOf(buffer, f).text, std::uint32_t(pos));
+        if (searches[f]) searches[f]->add(valueOf(buffer, f).text, std::uint32_t(pos));
     } else {
       for (std::size_t f = 0; f < searches.size(); ++f)
         if (searches[f] && valueOf(record(pos), f).text != valueOf(buffer, f).text)
@@ -292,7 +292,7 @@ DbfTable DbfTable::createOpen(const fs::path& folder, std::string_view name,
     const std::string n = windows1252ToUtf8(f.name);
     if (f.name.empty() || f.name.size() >= dbase::kLevel7NameSize)
       throw ErrorTabla("La tabla " + os::pathToUtf8(dbf) + " no puede tener un campo llamado '" + n + "'");
-    if (!seen.insert(mayusculasAscii(f.name)).second)
+    if (!seen.insert(asciiUppercase(f.name)).second)
       throw ErrorTabla("La tabla " + os::pathToUtf8(dbf) + " repite el campo " + n);
     if (f.type == FieldType::Text && (f.width < 1 || f.width > kMaxTextWidth))
       throw ErrorTabla("La tabla " + os::pathToUtf8(dbf) + " no puede tener el campo " + n + " de ancho " +
@@ -300,7 +300,7 @@ DbfTable DbfTable::createOpen(const fs::path& folder, std::string_view name,
     header.fields.push_back(physicalField(f));
   }
   for (const IndexDef& ix : indexes)
-    if (!seen.count(mayusculasAscii(ix.field)))
+    if (!seen.count(asciiUppercase(ix.field)))
       throw ErrorTabla("La tabla " + os::pathToUtf8(dbf) + " no tiene el campo " + ix.field +
                        " del índice " + ix.tag);
 
@@ -593,11 +593,11 @@ bool DbfTable::locate(DbfField field, std::string_view value) {
   impl_->post();
   auto& search = impl_->searches[i];
   if (!search) {
-    search.emplace().reservar(impl_->rows);
+    search.emplace().reserve(impl_->rows);
     for (std::size_t r = 0; r < impl_->rows; ++r)
-      if (impl_->live(r)) search->anadir(impl_->valueOf(impl_->record(r), i).text, std::uint32_t(r));
+      if (impl_->live(r)) search->add(impl_->valueOf(impl_->record(r), i).text, std::uint32_t(r));
   }
-  const std::optional<std::size_t> row = search->buscar(value);
+  const std::optional<std::size_t> row = search->find(value);
   if (!row) return false;
   impl_->pos = *row;
   return true;

@@ -14,10 +14,10 @@
 namespace tov {
 namespace {
 
-TEST(IndiceTextos, SameAnswersAsAnOrderedMap) {
+TEST(TextIndex, SameAnswersAsAnOrderedMap) {
   std::mt19937 azar(7);
   std::map<std::string, std::size_t> referencia;
-  IndiceTextos conjunto;
+  TextIndex conjunto;
   // Short texts from a small alphabet, so that many repeat and many share prefixes.
   const std::string letras("ab\0\xF1 ", 5);
   auto texto = [&] {
@@ -27,20 +27,20 @@ TEST(IndiceTextos, SameAnswersAsAnOrderedMap) {
   };
   for (int i = 0; i < 20000; ++i) {
     const std::string t = texto();
-    EXPECT_EQ(conjunto.anadir(t, std::uint32_t(i)), referencia.emplace(t, i).second) << i;
+    EXPECT_EQ(conjunto.add(t, std::uint32_t(i)), referencia.emplace(t, i).second) << i;
     const std::string otro = texto();
     const auto hay = referencia.find(otro);
-    EXPECT_EQ(conjunto.buscar(otro),
+    EXPECT_EQ(conjunto.find(otro),
               hay == referencia.end() ? std::nullopt : std::optional<std::size_t>(hay->second))
         << i;
   }
   EXPECT_EQ(conjunto.size(), referencia.size());
-  for (const auto& [t, numero] : referencia) EXPECT_EQ(conjunto.buscar(t), numero);
+  for (const auto& [t, numero] : referencia) EXPECT_EQ(conjunto.find(t), numero);
 }
 
-TEST(IndiceTextos, EdgeTexts) {
-  IndiceTextos c;
-  EXPECT_FALSE(c.contiene("")) << "an empty set";
+TEST(TextIndex, EdgeTexts) {
+  TextIndex c;
+  EXPECT_FALSE(c.contains("")) << "an empty set";
   struct Caso {
     std::string texto;
     std::string vecino;  // not inserted: must not be found
@@ -54,27 +54,27 @@ TEST(IndiceTextos, EdgeTexts) {
       {std::string(300, 'x'), std::string(299, 'x')},
   };
   for (const Caso& caso : casos) {
-    EXPECT_TRUE(c.anadir(caso.texto));
-    EXPECT_FALSE(c.anadir(caso.texto)) << "twice";
+    EXPECT_TRUE(c.add(caso.texto));
+    EXPECT_FALSE(c.add(caso.texto)) << "twice";
   }
   for (const Caso& caso : casos) {
-    EXPECT_TRUE(c.contiene(caso.texto));
-    EXPECT_FALSE(c.contiene(caso.vecino)) << caso.vecino;
+    EXPECT_TRUE(c.contains(caso.texto));
+    EXPECT_FALSE(c.contains(caso.vecino)) << caso.vecino;
   }
   EXPECT_EQ(c.size(), std::size(casos));
 }
 
-TEST(IndiceTextos, ReservedEmptiedAndFilledAgain) {
-  IndiceTextos c;
-  c.reservar(1000);
-  for (int i = 0; i < 5000; ++i) ASSERT_TRUE(c.anadir("P" + std::to_string(i)));
+TEST(TextIndex, ReservedEmptiedAndFilledAgain) {
+  TextIndex c;
+  c.reserve(1000);
+  for (int i = 0; i < 5000; ++i) ASSERT_TRUE(c.add("P" + std::to_string(i)));
   EXPECT_EQ(c.size(), 5000u);
-  c.vaciar();
+  c.clear();
   EXPECT_EQ(c.size(), 0u);
-  EXPECT_FALSE(c.contiene("P1"));
-  for (int i = 0; i < 100; ++i) ASSERT_TRUE(c.anadir("P" + std::to_string(i)));
-  EXPECT_TRUE(c.contiene("P99"));
-  EXPECT_FALSE(c.contiene("P100"));
+  EXPECT_FALSE(c.contains("P1"));
+  for (int i = 0; i < 100; ++i) ASSERT_TRUE(c.add("P" + std::to_string(i)));
+  EXPECT_TRUE(c.contains("P99"));
+  EXPECT_FALSE(c.contains("P100"));
 }
 
 }  // namespace

@@ -23,7 +23,7 @@
 #include "formats/indice_mdx_formato.h"
 #include "base/sistema_archivos.h"
 #include "formats/tabla_dbase.h"
-#include "formats/tabla_disenos.h"
+#include "centre_to_timetable/tabla_disenos.h"
 
 namespace tov {
 namespace {

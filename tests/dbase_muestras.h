@@ -7,7 +7,7 @@
 
 #include "base/sistema_archivos.h"
 #include "formats/tabla_dbase.h"
-#include "formats/tabla_disenos.h"
+#include "centre_to_timetable/tabla_disenos.h"
 
 namespace tov::prueba {
 

@@ -15,7 +15,7 @@
 #include "formats/indice_mdx.h"
 #include "formats/indice_mdx_formato.h"
 #include "formats/tabla_dbase.h"
-#include "formats/tabla_disenos.h"
+#include "centre_to_timetable/tabla_disenos.h"
 
 namespace tov {
 namespace {

@@ -8,7 +8,7 @@
 #include "apoyo/escuela_ejemplo.h"
 #include "apoyo/filas_tabla.h"
 #include "centre_to_timetable/generadores.h"
-#include "formats/tabla_disenos.h"
+#include "centre_to_timetable/tabla_disenos.h"
 
 using namespace tov;
 using namespace tov::prueba;

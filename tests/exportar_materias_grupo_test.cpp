@@ -11,7 +11,7 @@
 #include "centre_to_timetable/generadores.h"
 #include "base/sistema_archivos.h"
 #include "formats/tabla_dbase.h"
-#include "formats/tabla_disenos.h"
+#include "centre_to_timetable/tabla_disenos.h"
 
 namespace fs = std::filesystem;
 using namespace tov;

@@ -309,7 +309,7 @@ Informe exportarSolucion(const fs::path& xml, const fs::path& carpeta, SistemaAr
 
   documento.reservar(tablas.SOLUC.recordCount());
   if (const std::string declarada = documento.codificacionDeclarada();
-      !declarada.empty() && !igualesSinMayusculasAscii(declarada, documento.codificacionDeSalida()))
+      !declarada.empty() && !asciiEqualNoCase(declarada, documento.codificacionDeSalida()))
     informe.avisar("codificacion_cambiada",
                    "El documento declara la codificación " + declarada +
                        ", en la que no se puede escribir un documento que otros programas lean: "

@@ -1,4 +1,4 @@
-#include "formats/tabla_disenos.h"
+#include "centre_to_timetable/tabla_disenos.h"
 
 namespace tov::disenos {
 namespace {

@@ -11,7 +11,9 @@ the command or of any child it waited for, as /usr/bin/time reports it in separa
 the other, so that a slow moment of the shared machine falls on all of them alike.
 
 Floors: exportar against `xmllint --noout` of the same file (libxml2's own parse, which it
-cannot avoid); importar against that parse plus reading SOLUC.DBF (`cat`)."""
+cannot avoid); importar against that parse plus reading SOLUC.DBF (`cat`) plus writing a file
+as large as the document importar writes (`head -c` from /dev/zero): no program writes those
+bytes for free."""
 import argparse
 import os
 import re
@@ -27,8 +29,8 @@ AQUI = Path(__file__).resolve().parent
 GENERADOR = AQUI / "generar_centro.py"
 
 # Goals at 64x, CPU time against the floor, and growth from 8x to 64x.
-META_EXPORTAR = 1.2
-META_IMPORTAR = 1.5
+META_EXPORTAR = 1.0
+META_IMPORTAR = 1.3
 META_CRECIMIENTO = 9.0
 
 
@@ -84,7 +86,9 @@ def generar(forma, escala, carpeta, cli):
     if forma == "realista":  # its SOLUC names the short codes that exportar gave
         subprocess.run([sys.executable, GENERADOR, "soluc", carpeta, trabajo], check=True)
     shutil.copy(carpeta / "SOLUC.DBF", trabajo / "SOLUC.DBF")
-    return xml, trabajo
+    subprocess.run([cli, "importar", xml, "--carpeta", trabajo], check=True, stdout=subprocess.DEVNULL)
+    resultado = xml.with_name("ResultadoOrvant" + xml.name)
+    return xml, trabajo, resultado.stat().st_size
 
 
 def resumen(valores):
@@ -116,13 +120,15 @@ def main():
             filas, cpu_med, metas = [], {}, []
             for escala in escalas:
                 carpeta = Path(tmp) / forma / str(escala)
-                xml, trabajo = generar(forma, escala, carpeta, cli)
+                xml, trabajo, bytes_resultado = generar(forma, escala, carpeta, cli)
                 soluc = trabajo / "SOLUC.DBF"
                 ordenes = {
                     "exportar": [cli, "exportar", xml, "--carpeta", trabajo],
                     "xmllint": ["xmllint", "--noout", xml],
                     "importar": [cli, "importar", xml, "--carpeta", trabajo],
-                    "suelo-imp": ["sh", "-c", 'xmllint --noout "$1" && cat "$2" >/dev/null', "-", xml, soluc],
+                    "suelo-imp": ["sh", "-c", 'xmllint --noout "$1" && cat "$2" >/dev/null && '
+                                  'head -c "$3" /dev/zero >"$4"', "-", xml, soluc,
+                                  str(bytes_resultado), carpeta / "suelo-escrito.xml"],
                 }
                 datos = {k: [] for k in ordenes}
                 for _ in range(args.repeticiones):

@@ -94,11 +94,14 @@ TEST_P(EnlacePlantado, LoDeFueraQuedaIntacto) {
 
     const ResultadoCli r = c.hacer(m);
     EXPECT_EQ(r.estado, c.estado) << r.err << r.out;
-    if (colgante)
+    if (colgante) {
       EXPECT_FALSE(fs::exists(fs::symlink_status(victima))) << "nothing created through the link";
-    else
+    } else {
       EXPECT_EQ(leerArchivo(victima), kVictima);
-    if (c.quedaArchivo) EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(nombre)));
+    }
+    if (c.quedaArchivo) {
+      EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(nombre)));
+    }
     EXPECT_FALSE(tiene(r.err + r.out, ".tmp")) << "no message names a temporary file";
     for (const auto& e : fs::recursive_directory_iterator(m.tmp.ruta()))
       EXPECT_FALSE(esNombreTemporal(e.path().filename().string())) << e.path();

@@ -248,7 +248,9 @@ class VentanaViva : public Incrustacion {
     const auto salida = conversor.esperar(60s);
     const std::string texto = leerArchivo(tmp_ / "conversor.txt");
     EXPECT_TRUE(salida.has_value()) << texto;
-    if (salida) EXPECT_EQ(*salida, 0) << texto;
+    if (salida) {
+      EXPECT_EQ(*salida, 0) << texto;
+    }
     return texto;
   }
 };

@@ -271,7 +271,9 @@ class VisorAyuda : public QObject {
   void abrir(const QUrl& url) { abiertas << url; }
 };
 
-TEST_F(Ventana, ayudaSoloSiExisteElArchivoChm) {
+// F1 and "F1 Ayuda" show the school system's ZETRA.chm when it is beside the program, and the
+// program's own help otherwise (which file, case by case: app_ayuda_test).
+TEST_F(Ventana, ayudaDelCentroYSiNoLaPropia) {
   VisorAyuda visor;
   QDesktopServices::setUrlHandler("file", &visor, "abrir");
   auto MForm = crear({});
@@ -290,6 +292,15 @@ TEST_F(Ventana, ayudaSoloSiExisteElArchivoChm) {
   QTest::keyClick(MForm->findChild<QWidget*>("BImportar"), Qt::Key_F1);
   const QUrl esperada = QUrl::fromLocalFile(QString::fromStdString((tmp_ / "ZETRA.chm").string()));
   EXPECT_EQ(visor.abiertas, QList<QUrl>({esperada, esperada}));
+
+  // Without ZETRA.chm, the program's own page.
+  visor.abiertas.clear();
+  std::filesystem::remove(tmp_ / "ZETRA.chm");
+  prueba::escribirArchivo(tmp_ / "ayuda.html", "<p>ayuda</p>");
+  QTest::keyClick(MForm->findChild<QWidget*>("BImportar"), Qt::Key_F1);
+  MForm->findChild<QPushButton*>("Button1")->click();
+  const QUrl propia = QUrl::fromLocalFile(QString::fromStdString((tmp_ / "ayuda.html").string()));
+  EXPECT_EQ(visor.abiertas, QList<QUrl>({propia, propia}));
   QDesktopServices::unsetUrlHandler("file");
 }
 

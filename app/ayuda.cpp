@@ -2,6 +2,9 @@
 
 #include <system_error>
 
+#include "base/errores.h"
+#include "base/plataforma.h"
+
 namespace tov {
 
 std::vector<std::filesystem::path> candidatosAyuda(const std::filesystem::path& carpeta,
@@ -28,6 +31,13 @@ std::optional<std::filesystem::path> archivoAyuda(const std::filesystem::path& c
     if (std::filesystem::is_regular_file(ruta, ec)) return ruta;
   }
   return std::nullopt;
+}
+
+std::filesystem::path ayudaQueAbrir(const std::filesystem::path& carpeta, SistemaAyuda sistema) {
+  if (auto ruta = archivoAyuda(carpeta, sistema)) return *ruta;
+  throw Error("No se encuentra la ayuda: no hay " + std::string(kArchivoAyuda) +
+              " ni la ayuda de TransOrvantVeluna junto al programa, en " + os::pathToUtf8(carpeta) +
+              ". Vuelva a instalar el programa para recuperarla.");
 }
 
 }  // namespace tov

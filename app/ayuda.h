@@ -29,8 +29,12 @@ std::vector<std::filesystem::path> candidatosAyuda(const std::filesystem::path& 
 std::optional<std::filesystem::path> archivoAyuda(const std::filesystem::path& carpeta,
                                                   SistemaAyuda sistema = kSistemaAyuda);
 
-// Opens it with the desktop's viewer for its type (Qt: app/ayuda_qt.cpp); does nothing when
-// there is none. Returns whether it asked the desktop to open one.
-bool abrirAyuda(const std::filesystem::path& carpeta);
+// The help F1 opens; when there is none (an installation missing its files), an Error whose
+// message names the folder, for the window's error box.
+std::filesystem::path ayudaQueAbrir(const std::filesystem::path& carpeta,
+                                    SistemaAyuda sistema = kSistemaAyuda);
+
+// Opens it with the desktop's viewer for its type (Qt: app/ayuda_qt.cpp).
+void abrirAyuda(const std::filesystem::path& carpeta);
 
 }  // namespace tov

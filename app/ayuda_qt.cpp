@@ -6,11 +6,8 @@
 
 namespace tov {
 
-bool abrirAyuda(const std::filesystem::path& carpeta) {
-  const auto ruta = archivoAyuda(carpeta);
-  if (!ruta) return false;
-  QDesktopServices::openUrl(QUrl::fromLocalFile(rutaQt(*ruta)));
-  return true;
+void abrirAyuda(const std::filesystem::path& carpeta) {
+  QDesktopServices::openUrl(QUrl::fromLocalFile(rutaQt(ayudaQueAbrir(carpeta))));
 }
 
 }  // namespace tov

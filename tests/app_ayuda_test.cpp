@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "apoyo/carpeta_temporal.h"
+#include "base/errores.h"
+#include "base/plataforma.h"
 
 namespace tov {
 namespace {
@@ -41,9 +43,20 @@ TEST_P(QueAyudaAbre, laDelCentroPrimeroYLuegoLaPropia) {
   const std::optional<fs::path> abre = archivoAyuda(dir / "bin", c.sistema);
   if (!c.abre) {
     EXPECT_EQ(abre, std::nullopt);
+    // F1 then says so, naming the folder it looked in.
+    try {
+      ayudaQueAbrir(dir / "bin", c.sistema);
+      ADD_FAILURE() << "se esperaba un error";
+    } catch (const Error& e) {
+      EXPECT_EQ(std::string(e.what()),
+                "No se encuentra la ayuda: no hay ZETRA.chm ni la ayuda de TransOrvantVeluna junto "
+                "al programa, en " + os::pathToUtf8(dir / "bin") +
+                ". Vuelva a instalar el programa para recuperarla.");
+    }
   } else {
     ASSERT_TRUE(abre.has_value());
     EXPECT_TRUE(fs::equivalent(*abre, dir / *c.abre)) << abre->string();
+    EXPECT_EQ(ayudaQueAbrir(dir / "bin", c.sistema), *abre);
   }
 }
 

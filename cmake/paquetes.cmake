@@ -17,6 +17,21 @@ endif()
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
+# The user's guide the packages carry: the help page as text (scripts/ayuda-texto), beside the
+# installation guide docs/instalar.md. Developer material (README, DEVELOPMENT) stays out.
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+set(TOV_AYUDA "${CMAKE_SOURCE_DIR}/docs/ayuda/ayuda.html")
+set(TOV_GUIA "${CMAKE_BINARY_DIR}/guia/LEAME.txt")
+file(MAKE_DIRECTORY "${CMAKE_BINARY_DIR}/guia")
+execute_process(COMMAND "${Python3_EXECUTABLE}" "${CMAKE_SOURCE_DIR}/scripts/ayuda-texto"
+                        "${TOV_AYUDA}" "${TOV_GUIA}"
+  RESULT_VARIABLE r)
+if(NOT r EQUAL 0)
+  message(FATAL_ERROR "scripts/ayuda-texto failed on ${TOV_AYUDA}")
+endif()
+set_property(DIRECTORY "${CMAKE_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+  "${TOV_AYUDA}" "${CMAKE_SOURCE_DIR}/scripts/ayuda-texto")
+
 set(CPACK_PACKAGE_VENDOR "TransOrvantVeluna")
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${TOV_RESUMEN}")
@@ -66,7 +81,9 @@ if(NOT WIN32)
       DESTINATION share/icons/hicolor/${tamano}x${tamano}/apps RENAME transorvant.png)
   endforeach()
   install(FILES "${TOV_MANUAL_CLI}" "${TOV_MANUAL_VENTANA}.gz" DESTINATION share/man/man1)
-  install(FILES README.md LICENSE paquetes/linux/copyright "${TOV_DOC}/changelog.gz"
+  # The page F1 opens (app/ayuda.cpp looks for it in ../share/transorvant from the program).
+  install(FILES "${TOV_AYUDA}" DESTINATION share/transorvant)
+  install(FILES "${TOV_GUIA}" docs/instalar.md LICENSE paquetes/linux/copyright "${TOV_DOC}/changelog.gz"
     DESTINATION share/doc/transorvant)
 
   set(CPACK_GENERATOR DEB)
@@ -100,10 +117,11 @@ else()
   set(TOV_WIN_TEXTOS "${CMAKE_BINARY_DIR}/textos-windows")
   # A licence removed from licencias/ must not stay behind in the packages.
   file(GLOB_RECURSE viejos "${TOV_WIN_TEXTOS}/*")
-  tov_texto_windows("${CMAKE_SOURCE_DIR}/README.md" "${TOV_WIN_TEXTOS}/README.txt")
+  tov_texto_windows("${TOV_GUIA}" "${TOV_WIN_TEXTOS}/LEAME.txt")
+  tov_texto_windows("${CMAKE_SOURCE_DIR}/docs/instalar.md" "${TOV_WIN_TEXTOS}/instalar.txt")
   tov_texto_windows("${CMAKE_SOURCE_DIR}/LICENSE" "${TOV_WIN_TEXTOS}/LICENSE.txt")
   file(GLOB licencias CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/licencias/*.txt")
-  set(nuevos "${TOV_WIN_TEXTOS}/README.txt" "${TOV_WIN_TEXTOS}/LICENSE.txt")
+  set(nuevos "${TOV_WIN_TEXTOS}/LEAME.txt" "${TOV_WIN_TEXTOS}/instalar.txt" "${TOV_WIN_TEXTOS}/LICENSE.txt")
   foreach(licencia IN LISTS licencias)
     get_filename_component(nombre "${licencia}" NAME)
     tov_texto_windows("${licencia}" "${TOV_WIN_TEXTOS}/licencias/${nombre}")
@@ -119,8 +137,30 @@ else()
   foreach(programa IN LISTS TOV_PROGRAMAS)
     target_link_options(${programa} PRIVATE -s -Wl,--no-insert-timestamp)
   endforeach()
+  # The help compiled for Windows' own viewer, under the program's name: F1 opens it when the
+  # school system's ZETRA.chm is not beside the program (a file no package of ours holds).
+  # chmcmd writes the .chm into the folder it runs in, where its sources are copied.
+  find_program(TOV_CHMCMD chmcmd REQUIRED)
+  set(TOV_CHM_DIR "${CMAKE_BINARY_DIR}/ayuda-chm")
+  set(TOV_CHM "${TOV_CHM_DIR}/transorvant.chm")
+  file(MAKE_DIRECTORY "${TOV_CHM_DIR}")
+  set(fuentes_chm ayuda.html transorvant.hhp transorvant.hhc)
+  list(TRANSFORM fuentes_chm PREPEND "${CMAKE_SOURCE_DIR}/docs/ayuda/" OUTPUT_VARIABLE fuentes_chm)
+  add_custom_command(OUTPUT "${TOV_CHM}"
+    COMMAND "${CMAKE_COMMAND}" -E copy ${fuentes_chm} "${TOV_CHM_DIR}"
+    COMMAND "${CMAKE_COMMAND}" -E rm -f "${TOV_CHM}"
+    COMMAND "${TOV_CHMCMD}" --no-html-scan transorvant.hhp
+    # chmcmd may end with 0 without writing anything: fail here if so.
+    COMMAND "${CMAKE_COMMAND}" -E sha256sum "${TOV_CHM}"
+    WORKING_DIRECTORY "${TOV_CHM_DIR}"
+    DEPENDS ${fuentes_chm}
+    VERBATIM)
+  add_custom_target(tov_ayuda_chm ALL DEPENDS "${TOV_CHM}")
+
   install(TARGETS ${TOV_PROGRAMAS} RUNTIME DESTINATION .)
-  install(FILES "${TOV_WIN_TEXTOS}/README.txt" "${TOV_WIN_TEXTOS}/LICENSE.txt" DESTINATION .)
+  install(FILES "${TOV_CHM}" "${TOV_AYUDA}" DESTINATION .)
+  install(FILES "${TOV_WIN_TEXTOS}/LEAME.txt" "${TOV_WIN_TEXTOS}/instalar.txt" "${TOV_WIN_TEXTOS}/LICENSE.txt"
+    DESTINATION .)
   install(DIRECTORY "${TOV_WIN_TEXTOS}/licencias/" DESTINATION licencias)
 
   set(CPACK_GENERATOR ZIP)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "base/errores.h"
 #include "formats/windows1252.h"
@@ -39,11 +40,55 @@ int fixedWidth(char type) {
   throw ErrorTabla("La tabla " + path + " está dañada: " + reason);
 }
 
+// Version bytes the xBase family writes (dBase II to 7, FoxBASE, FoxPro, Visual FoxPro, with
+// and without memo files); 0 as well, since a block of zeros is what a crash leaves in a table.
+constexpr std::uint8_t kXbaseVersions[] = {0x00, 0x02, 0x03, 0x04, 0x05, 0x07, 0x30, 0x31,
+                                           0x32, 0x43, 0x63, 0x7B, 0x83, 0x8B, 0x8C, 0x8E,
+                                           0xB3, 0xCB, 0xE5, 0xF5, 0xFB};
+constexpr std::size_t kMaxMonth = 12, kMaxDay = 31;  // the update date's bytes
+constexpr std::size_t kShownWord = 16;               // characters of a leading word shown
+constexpr std::size_t kShownBytes = 8;               // bytes shown when there is no word
+constexpr std::size_t kMinWord = 3;                  // shorter "words" are noise: show bytes
+
+// Whether the first bytes can open a table at all; a file that fails this is some other kind
+// of file (an XML document, a spreadsheet...), not a damaged table.
+bool couldBeXbase(std::string_view a) {
+  if (a.empty()) return true;  // too short to tell: reported as a truncated table
+  if (std::find(std::begin(kXbaseVersions), std::end(kXbaseVersions),
+                std::uint8_t(a[kOffVersion])) == std::end(kXbaseVersions))
+    return false;
+  if (a.size() > kOffDate + 2 &&
+      (std::uint8_t(a[kOffDate + 1]) > kMaxMonth || std::uint8_t(a[kOffDate + 2]) > kMaxDay))
+    return false;
+  return true;
+}
+
+// What the file starts with, for a person: its first word when it is printable ASCII
+// ("«<?xml»"), otherwise its first bytes in hexadecimal.
+std::string describeStart(std::string_view a) {
+  std::size_t word = 0;
+  while (word < a.size() && word < kShownWord && a[word] > ' ' && a[word] < 0x7F) ++word;
+  if (word >= kMinWord) {
+    const bool more = word == kShownWord && word < a.size() && a[word] > ' ' && a[word] < 0x7F;
+    return "empieza por «" + std::string(a.substr(0, word)) + (more ? "…" : "") + "»";
+  }
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string hex;
+  for (std::size_t i = 0; i < a.size() && i < kShownBytes; ++i) {
+    if (i) hex += ' ';
+    hex += kHex[std::uint8_t(a[i]) >> 4];
+    hex += kHex[std::uint8_t(a[i]) & 0xF];
+  }
+  return "empieza por los bytes " + hex;
+}
+
 }  // namespace
 
 Header readHeader(std::string_view a, const std::string& path) { return readHeader(a, a.size(), path); }
 
 Header readHeader(std::string_view a, std::uint64_t fileSize, const std::string& path) {
+  if (!couldBeXbase(a))
+    throw ErrorTabla("El archivo " + path + " no es una tabla dBase: " + describeStart(a));
   if (a.size() < kLevel3HeaderSize) damaged(path, "el archivo es más corto que una cabecera dBase");
   Header h;
   h.version = std::uint8_t(a[kOffVersion]);

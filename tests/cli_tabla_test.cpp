@@ -357,6 +357,32 @@ const std::vector<Mala>& malas() {
          escribirArchivo(d / "CEROS.DBF", std::string(4096, '\0'));
          return d / "CEROS.DBF";
        }, 1, "La tabla {archivo} está dañada: versión dBase desconocida (0)"},
+      // Files of another kind are told as such, by what they start with, not as damaged tables.
+      {"un documento XML", [](const fs::path& d) {
+         escribirArchivo(d / "CENTRO.DBF", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Centro/>\n");
+         return d / "CENTRO.DBF";
+       }, 1, "El archivo {archivo} no es una tabla dBase: empieza por «<?xml»"},
+      {"un texto corto", [](const fs::path& d) {
+         escribirArchivo(d / "NOTA.DBF", "Hola");
+         return d / "NOTA.DBF";
+       }, 1, "El archivo {archivo} no es una tabla dBase: empieza por «Hola»"},
+      {"una palabra larga", [](const fs::path& d) {
+         escribirArchivo(d / "LARGA.DBF", "NOMBRE;APELLIDOS;DEPARTAMENTO\r\n");
+         return d / "LARGA.DBF";
+       }, 1, "El archivo {archivo} no es una tabla dBase: empieza por «NOMBRE;APELLIDOS…»"},
+      {"un XML en UTF-16", [](const fs::path& d) {
+         escribirArchivo(d / "U16.DBF", std::string("\xFF\xFE<\0?\0x\0m\0l\0", 12));
+         return d / "U16.DBF";
+       }, 1, "El archivo {archivo} no es una tabla dBase: empieza por los bytes FF FE 3C 00 3F 00 78 00"},
+      {"un zip", [](const fs::path& d) {
+         escribirArchivo(d / "HOJA.DBF", std::string("PK\x03\x04\x14\0\x06\0\x08\0", 10) + std::string(200, 'x'));
+         return d / "HOJA.DBF";
+       }, 1, "El archivo {archivo} no es una tabla dBase: empieza por los bytes 50 4B 03 04 14 00 06 00"},
+      // A dBase version byte followed by a date no writer puts there.
+      {"byte de versión seguido de texto", [](const fs::path& d) {
+         escribirArchivo(d / "TEXTO.DBF", "\x03" + std::string(100, 'a'));
+         return d / "TEXTO.DBF";
+       }, 1, "El archivo {archivo} no es una tabla dBase: empieza por los bytes 03 61 61 61 61 61 61 61"},
   };
   return m;
 }

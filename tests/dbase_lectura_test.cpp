@@ -285,6 +285,8 @@ TEST(DbaseLectura, LasTablasDanadasDanUnErrorQueNombraElArchivo) {
       {"registros truncados", [](std::string& b) { b.resize(b.size() - 5); }, "registros"},
       {"archivo cortísimo", [](std::string& b) { b.resize(20); }, "más corto"},
       {"versión desconocida", [](std::string& b) { b[0] = 0x02; }, "versión"},
+      {"un documento XML", [](std::string& b) { b = "<?xml version=\"1.0\"?>\n<Centro/>\n"; },
+       "no es una tabla dBase: empieza por «<?xml»"},
       {"descriptor cortado por la cabecera", [](std::string& b) { le16(b, 8, 32 + 40); }, "descriptor"},
       {"sin campos", [](std::string& b) { b[32] = 0x0D; }, "no tiene campos"},
       {"ancho cero", [](std::string& b) { b[32 + 16] = 0; }, "ancho 0"},

@@ -271,17 +271,30 @@ class VisorAyuda : public QObject {
   void abrir(const QUrl& url) { abiertas << url; }
 };
 
-TEST_F(Ventana, ayudaSoloSiExisteElArchivoChm) {
+// F1 and "F1 Ayuda" show the school system's ZETRA.chm when it is beside the program, and the
+// program's own help otherwise (which file, case by case: app_ayuda_test).
+TEST_F(Ventana, ayudaDelCentroYSiNoLaPropia) {
   VisorAyuda visor;
   QDesktopServices::setUrlHandler("file", &visor, "abrir");
   auto MForm = crear({});
   MForm->show();
   ASSERT_TRUE(QTest::qWaitForWindowActive(MForm.get()) || MForm->isVisible());
 
-  MForm->findChild<QPushButton*>("Button1")->click();
+  // No help at all: nothing is opened and the error box says why, for both ways of asking.
+  testing::internal::CaptureStderr();
   std::filesystem::create_directory(tmp_ / "ZETRA.chm");  // a folder is no help file
   QTest::keyClick(MForm->findChild<QWidget*>("BExportar"), Qt::Key_F1);
+  MForm->findChild<QPushButton*>("Button1")->click();
+  const std::string cajas = testing::internal::GetCapturedStderr();
+  // The boxes took the focus away: F1 below is asked of the window again.
+  MForm->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(MForm.get()) || MForm->isVisible());
   EXPECT_TRUE(visor.abiertas.isEmpty());
+  const std::string falta = "No se encuentra la ayuda: no hay ZETRA.chm ni la ayuda de "
+                            "TransOrvantVeluna junto al programa, en " + tmp_.ruta().string();
+  const auto primera = cajas.find(falta);
+  EXPECT_NE(primera, std::string::npos) << cajas;
+  EXPECT_NE(cajas.find(falta, primera + 1), std::string::npos) << cajas;
   std::filesystem::remove(tmp_ / "ZETRA.chm");
 
   prueba::escribirArchivo(tmp_ / "ZETRA.chm", "ITSF");
@@ -290,6 +303,15 @@ TEST_F(Ventana, ayudaSoloSiExisteElArchivoChm) {
   QTest::keyClick(MForm->findChild<QWidget*>("BImportar"), Qt::Key_F1);
   const QUrl esperada = QUrl::fromLocalFile(QString::fromStdString((tmp_ / "ZETRA.chm").string()));
   EXPECT_EQ(visor.abiertas, QList<QUrl>({esperada, esperada}));
+
+  // Without ZETRA.chm, the program's own page.
+  visor.abiertas.clear();
+  std::filesystem::remove(tmp_ / "ZETRA.chm");
+  prueba::escribirArchivo(tmp_ / "ayuda.html", "<p>ayuda</p>");
+  QTest::keyClick(MForm->findChild<QWidget*>("BImportar"), Qt::Key_F1);
+  MForm->findChild<QPushButton*>("Button1")->click();
+  const QUrl propia = QUrl::fromLocalFile(QString::fromStdString((tmp_ / "ayuda.html").string()));
+  EXPECT_EQ(visor.abiertas, QList<QUrl>({propia, propia}));
   QDesktopServices::unsetUrlHandler("file");
 }
 

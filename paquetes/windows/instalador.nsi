@@ -7,7 +7,9 @@
 ;
 ; Per user and without administrator rights by default; the folder page also takes the
 ; timetabling program's own folder (host mode reads Orvantis.ini beside our .exe). There the
-; host's files are never touched: the uninstaller removes our files by name only.
+; host's files are never touched: the uninstaller removes our files by name only. The help F1
+; opens, transorvant.chm, goes beside the programs; a ZETRA.chm there is the school system's and
+; is neither shipped nor touched.
 ; Silent: setup.exe /S /D=C:\carpeta  (exit code 2 if the folder cannot be written).
 
 Unicode true
@@ -157,8 +159,11 @@ Section "${PRODUCTO}" SeccionPrograma
     File "${TOV_ORIGEN}/transorvant.exe"
   !endif
   File "${TOV_ORIGEN}/transorvant-cli.exe"
+  File "${TOV_ORIGEN}/transorvant.chm"
   SetOutPath "$INSTDIR\${DOCS}"
-  File "${TOV_ORIGEN}/README.txt"
+  File "${TOV_ORIGEN}/LEAME.txt"
+  File "${TOV_ORIGEN}/instalar.txt"
+  File "${TOV_ORIGEN}/ayuda.html"
   File "${TOV_ORIGEN}/LICENSE.txt"
   SetOutPath "$INSTDIR\${DOCS}\licencias"
   File "${TOV_ORIGEN}/licencias/*.txt"
@@ -169,7 +174,7 @@ Section "${PRODUCTO}" SeccionPrograma
   !ifdef CON_VENTANA
     CreateShortcut "${MENU}\${PRODUCTO}.lnk" "$INSTDIR\transorvant.exe"
   !endif
-  CreateShortcut "${MENU}\Léame.lnk" "$INSTDIR\${DOCS}\README.txt"
+  CreateShortcut "${MENU}\Léame.lnk" "$INSTDIR\${DOCS}\LEAME.txt"
 
   WriteRegStr HKCU "${CLAVE}" "Carpeta" "$INSTDIR"
   WriteRegStr HKCU "${CLAVE}" "Version" "${TOV_VERSION}"
@@ -186,7 +191,7 @@ Section "${PRODUCTO}" SeccionPrograma
   WriteRegDWORD HKCU "${CLAVE_DESINSTALAR}" "NoRepair" 1
   ; Only our files count: in a host's folder the folder's size would count the host too.
   ${GetSize} "$INSTDIR\${DOCS}" "/S=0K" $0 $1 $2
-  ${GetSize} "$INSTDIR" "/M=transorvant*.exe /S=0K /G=0" $3 $1 $2
+  ${GetSize} "$INSTDIR" "/M=transorvant*.* /S=0K /G=0" $3 $1 $2
   IntOp $0 $0 + $3
   WriteRegDWORD HKCU "${CLAVE_DESINSTALAR}" "EstimatedSize" $0
 SectionEnd
@@ -196,6 +201,7 @@ Section "Uninstall"
   ; By name only: the folder may be the timetabling program's own.
   Delete "$INSTDIR\transorvant.exe"
   Delete "$INSTDIR\transorvant-cli.exe"
+  Delete "$INSTDIR\transorvant.chm"
   RMDir /r "$INSTDIR\${DOCS}"
   Delete "$INSTDIR\${DESINSTALADOR}"
   RMDir "$INSTDIR"

@@ -177,3 +177,79 @@ TEST(CliOpciones, UnPrefijoDeWineQueNoExistiaSeAvisaUnaVez) {
   EXPECT_FALSE(tiene(segunda.out, "prefijo_wine_nuevo")) << "the prefix exists now";
 }
 #endif
+
+namespace {
+
+// The folder the command runs in, for one test: paths given relative to it.
+class CarpetaActual {
+ public:
+  explicit CarpetaActual(const fs::path& carpeta) : antes_(fs::current_path()) {
+    fs::current_path(carpeta);
+  }
+  ~CarpetaActual() {
+    std::error_code ec;
+    fs::current_path(antes_, ec);
+  }
+  CarpetaActual(const CarpetaActual&) = delete;
+  CarpetaActual& operator=(const CarpetaActual&) = delete;
+
+ private:
+  fs::path antes_;
+};
+
+// Paths given relative to where the command runs come back absolute, in text and in JSON,
+// on every outcome; `{T}` stands for the folder the command ran in.
+TEST(CliRutas, RelativePathsAreShownAbsolute) {
+  struct Caso {
+    const char* nombre;
+    std::vector<std::string> args;
+    int estado;
+    std::vector<std::string> enSalida;
+  };
+  const Caso casos[] = {
+      {"exportar en texto",
+       {"exportar", "datos/centro.xml", "--carpeta", "NUEVA", "--informe", "inf.txt"},
+       0,
+       {"Carpeta de trabajo: {T}/NUEVA\n", "Informe guardado en: {T}/inf.txt\n"}},
+      {"exportar en JSON",
+       {"exportar", "datos/centro.xml", "--carpeta", "NUEVA", "--json"},
+       0,
+       {"\"carpeta\":\"{T}/NUEVA\""}},
+      {"importar en texto",
+       {"importar", "datos/centro.xml", "--carpeta", "XCAMBIO", "--horario", "web"},
+       0,
+       {"Carpeta de trabajo: {T}/XCAMBIO\n", "Documento escrito: {T}/datos/ResultadoOrvantcentro.xml\n",
+        "Horario: {T}/web/"}},
+      {"importar en JSON",
+       {"importar", "datos/centro.xml", "--carpeta", "XCAMBIO", "--horario", "web", "--json"},
+       0,
+       {"\"carpeta\":\"{T}/XCAMBIO\"", "\"resultado_xml\":\"{T}/datos/ResultadoOrvantcentro.xml\"",
+        "\"horario\":\"{T}/web/"}},
+      {"documento que falta",
+       {"importar", "datos/otro.xml", "--carpeta", "XCAMBIO", "--json"},
+       3,
+       {"\"falta\":\"{T}/datos/otro.xml\""}},
+      {"tabla que falta",
+       {"tabla", "XCAMBIO/NADA.DBF", "--json"},
+       3,
+       {"\"archivo\":\"{T}/XCAMBIO/NADA.DBF\""}},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    MundoSolucion m;
+    m.soluc({{"MAT", "CLA", "1", "1", "1A", "P1", "A1"}});
+    const std::string t = fs::canonical(m.tmp.ruta()).string();
+    ResultadoCli s;
+    {
+      CarpetaActual aqui(m.tmp.ruta());
+      s = ordenCli(c.args);
+    }
+    EXPECT_EQ(s.estado, c.estado) << s.err;
+    for (std::string esperado : c.enSalida) {
+      esperado.replace(esperado.find("{T}"), 3, t);
+      EXPECT_NE(s.out.find(esperado), std::string::npos) << esperado << "\n" << s.out;
+    }
+  }
+}
+
+}  // namespace

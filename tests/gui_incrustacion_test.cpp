@@ -281,8 +281,7 @@ TEST_F(VentanaViva, elResumenDiceQueSeEscribioDondeCuantoYDondeEstaElInforme) {
   EXPECT_NE(leerArchivo(informe).find("PROFT"), std::string::npos);
 }
 
-// In an English environment the box still speaks Spanish, Qt's own button included; a clean
-// run of the sample school shows the information icon.
+// In an English environment the box still speaks Spanish, Qt's own button included.
 TEST_F(VentanaViva, conLangCLaCajaNoTieneNingunaPalabraInglesa) {
   const auto xml = tmp_ / "centro.xml";
   std::filesystem::copy_file(std::filesystem::path(TOV_DATOS) / "ies_ejemplo.xml", xml);
@@ -297,7 +296,9 @@ TEST_F(VentanaViva, conLangCLaCajaNoTieneNingunaPalabraInglesa) {
   EXPECT_EQ(linea, "botones: [Aceptar] [Guardar informe…] [Mostrar los detalles...] detalles");
   for (const char* ingles : {"Show", "Hide", "Details", "OK", "Cancel", "Save"})
     EXPECT_EQ(linea.find(ingles), std::string::npos) << ingles;
-  EXPECT_NE(texto.find("icono: información\n"), std::string::npos) << texto;
+  // The sample school leaves a few data out, and the icon says so.
+  ASSERT_NE(texto.find(" datos no escritos · "), std::string::npos) << texto;
+  EXPECT_NE(texto.find("icono: aviso\n"), std::string::npos) << texto;
 }
 
 // The file dialog opens where the last run's document was, across runs (host mode starts a

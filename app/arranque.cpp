@@ -25,12 +25,12 @@ constexpr char kSinPantalla[] =
     "transorvant: no hay pantalla donde abrir la ventana%s. Para convertir sin ventana use "
     "transorvant-cli (transorvant-cli --help).\n";
 
+#if !defined(_WIN32) && !defined(__APPLE__)
 std::string variable(const char* nombre) {
   const char* v = std::getenv(nombre);
   return v ? v : "";
 }
 
-#if !defined(_WIN32) && !defined(__APPLE__)
 // The value after Qt's own option `-nombre` on the command line, or nothing.
 std::string opcionQt(int argc, char** argv, std::string_view nombre) {
   for (int i = 1; i + 1 < argc; ++i)

@@ -3,6 +3,7 @@
 // week's pages written with --horario.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "apoyo/carpeta_temporal.h"
@@ -238,15 +239,28 @@ TEST(CliRutas, RelativePathsAreShownAbsolute) {
     SCOPED_TRACE(c.nombre);
     MundoSolucion m;
     m.soluc({{"MAT", "CLA", "1", "1", "1A", "P1", "A1"}});
-    const std::string t = fs::canonical(m.tmp.ruta()).string();
     ResultadoCli s;
+    fs::path aqui;
     {
-      CarpetaActual aqui(m.tmp.ruta());
+      CarpetaActual cambio(m.tmp.ruta());
+      aqui = fs::current_path();
       s = ordenCli(c.args);
     }
     EXPECT_EQ(s.estado, c.estado) << s.err;
     for (std::string esperado : c.enSalida) {
-      esperado.replace(esperado.find("{T}"), 3, t);
+      // "{T}/a/b" is the path aqui/a/b as the system writes it, escaped in JSON.
+      const std::size_t en = esperado.find("{T}");
+      const std::size_t fin = std::min(esperado.find_first_of("\"\n", en), esperado.size());
+      fs::path ruta = aqui;
+      const std::string resto = esperado.substr(en + 3, fin - en - 3);
+      for (std::size_t i = 1; i < resto.size();) {
+        const std::size_t j = std::min(resto.find('/', i), resto.size());
+        ruta /= resto.substr(i, j - i);
+        i = j + 1;
+      }
+      std::string texto = os::pathToUtf8(ruta);
+      if (esperado[0] == '"') texto = json::cadena(texto).substr(1, json::cadena(texto).size() - 2);
+      esperado.replace(en, fin - en, texto);
       EXPECT_NE(s.out.find(esperado), std::string::npos) << esperado << "\n" << s.out;
     }
   }

@@ -10,6 +10,7 @@
 #include <QWindow>
 #include <iostream>
 
+#include "app/aplicacion.h"
 #include "app/archivo_ini.h"
 #include "app/ayuda.h"
 #include "app/clics.h"
@@ -34,7 +35,7 @@ constexpr char kClaveEstado[] = "Transformado";
 
 // Font height -11 is 8 point at 96 dpi; -16 is 12 point.
 QFont fuente(const char* familia, int pixeles, bool negrita) {
-  QFont f(QString::fromLatin1(familia));
+  QFont f = fuenteSinSerifa(QString::fromLatin1(familia));
   f.setPixelSize(pixeles);
   f.setBold(negrita);
   return f;
@@ -52,6 +53,9 @@ QPushButton* boton(QWidget* padre, const char* nombre, const QString& texto, QRe
   auto* b = new QPushButton(texto, padre);
   b->setObjectName(QString::fromLatin1(nombre));
   b->setGeometry(geometria);
+  // Enter runs a focused button as Space does, as on any Windows form (Qt does it only for
+  // buttons inside dialogs).
+  b->setAutoDefault(true);
   if (!glifo.isNull()) {
     b->setIcon(glifo);
     b->setIconSize(glifo.availableSizes().value(0));
@@ -139,6 +143,11 @@ void TMForm::crearComponentes() {
                          {8, 24, 305, 57});
   BImportar = boton(Draw3D3, "BImportar", QStringLiteral("Aceptar"),
                     {QPoint(96, 120), kTamBoton}, glifoAceptar());
+  // Both read "Aceptar": a screen reader says which way each one converts.
+  BExportar->setAccessibleName(QStringLiteral("Exportar: de Lumbra-Zetra a Orvantis"));
+  BImportar->setAccessibleName(QStringLiteral("Importar: de Orvantis a Lumbra-Zetra"));
+  BClose->setAccessibleName(QStringLiteral("Salir"));
+  Button1->setAccessibleName(QStringLiteral("Ayuda (F1)"));
 
   // Tab order: the strip (BClose, Button1, the list), then the left half, then the right.
   setTabOrder(BClose, Button1);
@@ -146,6 +155,9 @@ void TMForm::crearComponentes() {
   setTabOrder(ListBoxPlanti, BExportar);
   setTabOrder(BExportar, BImportar);
   BClose->setFocus();
+  // The focus ring from the start, not only once Tab has been pressed: the user must see
+  // which button Enter or Space will run.
+  setAttribute(Qt::WA_KeyboardFocusChange);
 
   connect(BClose, &QPushButton::clicked, this, &QWidget::close);
   connect(Button1, &QPushButton::clicked, this, &TMForm::Button1Click);

@@ -1,6 +1,9 @@
 #include "app/clics.h"
 
+#include <cstdio>
+#include <ctime>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "base/plataforma.h"
@@ -13,7 +16,10 @@ namespace {
 // No input: the message naming the missing file, then in host mode the status -1 and the
 // window closed (which hands the status to the host).
 ResultadoEjecucion terminarSinEntrada(EstadoPrograma& estado, Interfaz& ui, ResultadoEjecucion r) {
-  ui.mostrarMensaje(Mensaje{r.mensaje, "No se encuentra: " + os::pathToUtf8(r.entrada), {}, {}, {}});
+  Mensaje m;
+  m.texto = r.mensaje;
+  m.informativo = "No se encuentra: " + os::pathToUtf8(r.entrada);
+  ui.mostrarMensaje(m);
   if (estado.modoAnfitrion()) {
     estado.EstadoTransformado = -1;
     ui.cerrarVentana();
@@ -21,13 +27,43 @@ ResultadoEjecucion terminarSinEntrada(EstadoPrograma& estado, Interfaz& ui, Resu
   return r;
 }
 
+// What each work table holds, for a reader who does not know the tables by name.
+std::string tablaConContenido(const std::string& tabla) {
+  static constexpr std::pair<std::string_view, std::string_view> kContenidos[] = {
+      {"ASIGNOMT", "materias y actividades"}, {"PROFT", "profesores"},
+      {"AULAT", "aulas"},                     {"GRUPOST", "grupos"},
+      {"DIASHORAST", "sesiones de la semana"}, {"COUNTSES", "duraciones de las sesiones"},
+      {"ASIGT", "materias de cada grupo"}};
+  for (const auto& [nombre, contenido] : kContenidos)
+    if (tabla == nombre) return tabla + " (" + std::string(contenido) + ")";
+  return tabla;
+}
+
+// "YYYY-MM-DD" of today, local time: it sorts the saved reports by day.
+std::string fechaDeHoy() {
+  const std::tm hoy = os::localTime(std::time(nullptr));
+  char fecha[40];
+  std::snprintf(fecha, sizeof fecha, "%04d-%02d-%02d", hoy.tm_year + 1900, hoy.tm_mon + 1,
+                hoy.tm_mday);
+  return fecha;
+}
+
+}  // namespace
+
+std::filesystem::path informePropuesto(const std::filesystem::path& documento,
+                                       const std::string& direccion) {
+  return documento.parent_path() / os::pathFromUtf8("informe-" + direccion + "-" + fechaDeHoy() + ".txt");
+}
+
+namespace {
+
 // "Proceso finalizado" with the summary of the run and its report.
 void mostrarFinalizado(const EstadoPrograma& estado, Interfaz& ui, const char* direccion,
                        const ResultadoEjecucion& r, const std::string& destino) {
   const Informe& informe = r.informe;
   std::string filas;
   for (const auto& [tabla, n] : informe.tablas())
-    filas += (filas.empty() ? "" : " · ") + tabla + " " + std::to_string(n);
+    filas += (filas.empty() ? "" : " · ") + tablaConContenido(tabla) + " " + std::to_string(n);
   std::string resumen = destino + "\n" + filas + "\n" + informe.resumen() +
                         (informe.avisos().empty() ? "" : " (ver detalles)") +
                         "\nDocumento convertido: " + os::pathToUtf8(estado.FicheroXML);
@@ -36,7 +72,10 @@ void mostrarFinalizado(const EstadoPrograma& estado, Interfaz& ui, const char* d
   if (!guardado.empty()) resumen += "\nInforme guardado en: " + os::pathToUtf8(guardado);
   if (!r.horario.empty())
     resumen += "\nHorario en páginas web: " + os::pathToUtf8(r.horario.parent_path());
-  ui.mostrarMensaje(Mensaje{"Proceso finalizado", resumen, informe.texto(), completo, r.horario});
+  const bool faltanDatos = informe.cuentas()[static_cast<std::size_t>(Nivel::NoEscritos)] > 0;
+  ui.mostrarMensaje(Mensaje{"Proceso finalizado", resumen, informe.texto(), completo, r.horario,
+                            faltanDatos ? Icono::aviso : Icono::informacion,
+                            informePropuesto(estado.FicheroXML, direccion)});
 }
 
 // A completed run: status 1, the summary (`destino` says what was written where) with the

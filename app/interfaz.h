@@ -7,6 +7,9 @@
 
 namespace tov {
 
+// The icon of a box: none (the design's plain boxes), a clean run, or a run that left data out.
+enum class Icono { ninguno, informacion, aviso };
+
 // A box for the user: its own text (as the program has always said it) and what goes with it.
 struct Mensaje {
   std::string texto;
@@ -14,6 +17,8 @@ struct Mensaje {
   std::string detalle;          // the run report, unfolded on demand
   std::string informeCompleto;  // every entry, for "Guardar informe…"; empty: no report
   std::filesystem::path horario;  // the solved week's index.html, to offer "Ver el horario"
+  Icono icono = Icono::ninguno;
+  std::filesystem::path informePropuesto;  // where "Guardar informe…" proposes to save it
 };
 
 class Interfaz {
@@ -25,7 +30,11 @@ class Interfaz {
       const std::filesystem::path& recordado) = 0;
   // A plain modal box with one "Aceptar" button.
   virtual void mostrarMensaje(const Mensaje& mensaje) = 0;
-  void mostrarMensaje(const std::string& texto) { mostrarMensaje(Mensaje{texto, {}, {}, {}, {}}); }
+  void mostrarMensaje(const std::string& texto) {
+    Mensaje m;
+    m.texto = texto;
+    mostrarMensaje(m);
+  }
   // The error report: the same box with an error icon.
   virtual void mostrarError(const std::string& texto) = 0;
   virtual void cursorOcupado() = 0;

@@ -5,8 +5,9 @@
 #include <QUrl>
 #include <QFileDialog>
 #include <QLabel>
-#include <QRegularExpression>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QTextEdit>
@@ -14,6 +15,7 @@
 #include <iostream>
 
 #include "app/MainForm.h"
+#include "app/carpeta_recordada.h"
 #include "app/respuestas_prueba.h"
 #include "app/rutas_qt.h"
 #include "base/plataforma.h"
@@ -42,26 +44,69 @@ QStringList enlacesDe(const QString& html) {
 
 std::optional<std::filesystem::path> InterfazQt::elegirArchivo(
     const std::filesystem::path& recordado) {
+  // Nothing chosen in this window yet: where the last run's document was, else Documents.
+  std::filesystem::path carpeta =
+      recordado.empty() ? carpetaRecordada(os::userStateFolder()) : recordado.parent_path();
+  if (carpeta.empty())
+    carpeta = rutaDe(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+  std::optional<std::filesystem::path> elegido;
   if (auto respuesta = prueba::respuestaDialogo()) {
-    if (respuesta->empty()) return std::nullopt;
-    return std::filesystem::path(*respuesta);
+    std::cerr << "carpeta del diálogo: " << os::pathToUtf8(carpeta) << std::endl;
+    if (!respuesta->empty()) elegido = std::filesystem::path(*respuesta).make_preferred();
+  } else {
+    QFileDialog dialogo(nullptr, QStringLiteral("Archivo XML"));
+    dialogo.setObjectName(QStringLiteral("OpenDialogXML"));
+    // One entry whose description and pattern are both "*.xml".
+    dialogo.setNameFilter(QStringLiteral("*.xml (*.xml)"));
+    dialogo.setDefaultSuffix(QStringLiteral("xml"));
+    // As the design's dialog: a typed name need not exist; the run tells "No existe archivo".
+    dialogo.setFileMode(QFileDialog::AnyFile);
+    dialogo.setAcceptMode(QFileDialog::AcceptOpen);
+    dialogo.setDirectory(rutaQt(carpeta));
+    if (!recordado.empty()) dialogo.selectFile(rutaQt(recordado));
+    ventana_.prepararEmergente(dialogo);
+    if (dialogo.exec() != QDialog::Accepted || dialogo.selectedFiles().isEmpty())
+      return std::nullopt;
+    elegido = rutaDe(dialogo.selectedFiles().first());
   }
-  QFileDialog dialogo(nullptr, QStringLiteral("Archivo XML"));
-  dialogo.setObjectName(QStringLiteral("OpenDialogXML"));
-  // One entry whose description and pattern are both "*.xml".
-  dialogo.setNameFilter(QStringLiteral("*.xml (*.xml)"));
-  dialogo.setDefaultSuffix(QStringLiteral("xml"));
-  // As the design's dialog: a typed name need not exist; the run tells "No existe archivo".
-  dialogo.setFileMode(QFileDialog::AnyFile);
-  dialogo.setAcceptMode(QFileDialog::AcceptOpen);
-  if (!recordado.empty()) dialogo.selectFile(rutaQt(recordado));
-  ventana_.prepararEmergente(dialogo);
-  if (dialogo.exec() != QDialog::Accepted || dialogo.selectedFiles().isEmpty())
-    return std::nullopt;
-  return rutaDe(dialogo.selectedFiles().first());
+  if (elegido) {
+    // Losing the folder for next time must not stop this run.
+    try {
+      recordarCarpeta(os::userStateFolder(), os::absolutePath(*elegido).parent_path());
+    } catch (const std::exception& e) {
+      std::cerr << e.what() << std::endl;
+    }
+  }
+  return elegido;
 }
 
 namespace {
+
+// Qt's details are out of Tab's reach: a report that cannot be focused cannot be scrolled or
+// copied by keyboard. Tab still leaves it, as from any other part of the box.
+void prepararDetalle(QTextEdit& detalle) {
+  detalle.setFocusPolicy(Qt::StrongFocus);
+  detalle.setTabChangesFocus(true);
+  detalle.setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+}
+
+QMessageBox::Icon iconoQt(Icono icono) {
+  switch (icono) {
+    case Icono::informacion: return QMessageBox::Information;
+    case Icono::aviso: return QMessageBox::Warning;
+    case Icono::ninguno: break;
+  }
+  return QMessageBox::NoIcon;
+}
+
+const char* nombreIcono(QMessageBox::Icon icono) {
+  switch (icono) {
+    case QMessageBox::Information: return "información";
+    case QMessageBox::Warning: return "aviso";
+    case QMessageBox::Critical: return "error";
+    default: return "ninguno";
+  }
+}
 
 // QMessageBox keeps a fixed size; a report is read better in a box the user can enlarge.
 class CajaRedimensionable : public QMessageBox {
@@ -75,6 +120,7 @@ class CajaRedimensionable : public QMessageBox {
       setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
       setSizeGripEnabled(true);
       if (auto* detalle = findChild<QTextEdit*>()) {
+        prepararDetalle(*detalle);
         detalle->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
         detalle->setMinimumSize(560, 260);
         detalle->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -98,7 +144,10 @@ void InterfazQt::caja(QMessageBox::Icon icono, const Mensaje& m) {
     if (auto* resumen = caja.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
       resumen->setTextFormat(Qt::PlainText);
   }
-  if (!m.detalle.empty()) caja.setDetailedText(textoQt(m.detalle));
+  if (!m.detalle.empty()) {
+    caja.setDetailedText(textoQt(m.detalle));
+    if (auto* detalle = caja.findChild<QTextEdit*>()) prepararDetalle(*detalle);
+  }
   if (!m.informeCompleto.empty()) {
     // Saves without closing the box: the button's own link to the box is cut.
     QPushButton* guardar =
@@ -106,19 +155,34 @@ void InterfazQt::caja(QMessageBox::Icon icono, const Mensaje& m) {
     guardar->setObjectName(QStringLiteral("GuardarInforme"));
     guardar->disconnect();
     const std::string completo = m.informeCompleto;
-    QObject::connect(guardar, &QPushButton::clicked, &caja, [&caja, completo] {
-      const QString ruta = QFileDialog::getSaveFileName(
-          &caja, QStringLiteral("Guardar informe"), QStringLiteral("informe.txt"),
-          QStringLiteral("Texto (*.txt)"));
-      if (ruta.isEmpty()) return;
-      try {
-        SistemaArchivos::real().guardarAtomico(rutaDe(ruta), completo);
-      } catch (const std::exception& e) {
-        QMessageBox fallo(QMessageBox::Critical, QString::fromUtf8(kTituloAplicacion),
-                          QString::fromUtf8(e.what()), QMessageBox::Ok, &caja);
-        fallo.setTextFormat(Qt::PlainText);
-        fallo.exec();
+    const std::filesystem::path propuesto = m.informePropuesto;
+    QObject::connect(guardar, &QPushButton::clicked, &caja, [&caja, completo, propuesto] {
+      QFileDialog dialogo(&caja, QStringLiteral("Guardar informe"));
+      dialogo.setObjectName(QStringLiteral("GuardarInformeDialogo"));
+      dialogo.setAcceptMode(QFileDialog::AcceptSave);
+      dialogo.setNameFilter(QStringLiteral("Texto (*.txt)"));
+      dialogo.setDefaultSuffix(QStringLiteral("txt"));
+      if (!propuesto.empty()) {
+        dialogo.setDirectory(rutaQt(propuesto.parent_path()));
+        dialogo.selectFile(rutaQt(propuesto));
       }
+      if (dialogo.exec() != QDialog::Accepted || dialogo.selectedFiles().isEmpty()) return;
+      const std::filesystem::path ruta = rutaDe(dialogo.selectedFiles().first());
+      QMessageBox::Icon icono = QMessageBox::Information;
+      QString texto;
+      try {
+        SistemaArchivos::real().guardarAtomico(ruta, completo);
+        texto = QStringLiteral("Informe guardado en:\n") + rutaQt(os::absolutePath(ruta));
+      } catch (const std::exception& e) {
+        icono = QMessageBox::Critical;
+        texto = QString::fromUtf8(e.what());
+      }
+      QMessageBox hecho(icono, QString::fromUtf8(kTituloAplicacion), texto, QMessageBox::NoButton,
+                        &caja);
+      hecho.setObjectName(QStringLiteral("InformeGuardado"));
+      hecho.setTextFormat(Qt::PlainText);
+      hecho.addButton(QStringLiteral("Aceptar"), QMessageBox::AcceptRole);
+      hecho.exec();
     });
   }
   if (!m.horario.empty()) {
@@ -148,8 +212,12 @@ void InterfazQt::caja(QMessageBox::Icon icono, const Mensaje& m) {
       if (prueba::seguirEnlaces())
         if (auto* resumen = caja.findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
           for (const QString& enlace : enlacesDe(resumen->text())) emit resumen->linkActivated(enlace);
+      std::cerr << "icono: " << nombreIcono(caja.icon()) << std::endl;
+      // Ours, then Qt's own (the one that unfolds the details), which buttons() leaves out.
       std::cerr << "botones:";
       for (const QAbstractButton* b : caja.buttons()) std::cerr << " [" << b->text().toStdString() << "]";
+      for (const QPushButton* b : caja.findChildren<QPushButton*>())
+        if (!caja.buttons().contains(b)) std::cerr << " [" << b->text().toStdString() << "]";
       std::cerr << (caja.detailedText().isEmpty() ? "" : " detalles") << std::endl;
       // A label that would render markup: only the link to the pages may.
       for (const QLabel* l : caja.findChildren<QLabel*>())
@@ -162,10 +230,12 @@ void InterfazQt::caja(QMessageBox::Icon icono, const Mensaje& m) {
   caja.exec();
 }
 
-void InterfazQt::mostrarMensaje(const Mensaje& m) { caja(QMessageBox::NoIcon, m); }
+void InterfazQt::mostrarMensaje(const Mensaje& m) { caja(iconoQt(m.icono), m); }
 
 void InterfazQt::mostrarError(const std::string& texto) {
-  caja(QMessageBox::Critical, Mensaje{texto, {}, {}, {}, {}});
+  Mensaje m;
+  m.texto = texto;
+  caja(QMessageBox::Critical, m);
 }
 
 std::filesystem::path InterfazQt::carpetaHorario() { return os::userStateFolder() / "horario"; }

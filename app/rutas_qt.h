@@ -1,5 +1,7 @@
-// Paths between std::filesystem and Qt without losing bytes: the native encoding each way.
+// Paths between std::filesystem and Qt without losing bytes: the native encoding each way,
+// and the system's own separator on the way in.
 #pragma once
+#include <QDir>
 #include <QFile>
 #include <QString>
 #include <filesystem>
@@ -16,7 +18,8 @@ inline QString rutaQt(const std::filesystem::path& p) {
 
 inline std::filesystem::path rutaDe(const QString& s) {
 #ifdef _WIN32
-  return std::filesystem::path(s.toStdWString());
+  // Qt hands paths with '/'; every path shown must read as Windows writes it, C:\Users\...
+  return std::filesystem::path(QDir::toNativeSeparators(s).toStdWString());
 #else
   return std::filesystem::path(QFile::encodeName(s).toStdString());
 #endif

@@ -46,6 +46,7 @@ const std::vector<TipoAviso>& tiposDeAviso() {
       {"asigt_sin_comprobar", Nivel::Comprobaciones, "comprobaciones con ASIGT no hechas"},
       {"texto_cortado", Nivel::Rutina, "textos recortados al ancho de su campo"},
       {"codigo_recortado", Nivel::Rutina, "códigos recortados a cuatro caracteres en ASIGT"},
+      {"tarea_sin_aula", Nivel::Rutina, "tareas escritas sin codigoAula (la fila no tiene aula)"},
   };
   return tipos;
 }
@@ -187,14 +188,18 @@ void Informe::filas(const std::string& tabla, long numero, std::string clave) {
 std::array<std::size_t, kNiveles> Informe::cuentas() const { return cuentas_; }
 
 std::string Informe::resumen() const {
-  static constexpr std::string_view kPalabras[kNiveles] = {"datos no escritos", "cambiados",
-                                                           "comprobaciones", "de rutina"};
+  // Singular and plural of each level's words.
+  static constexpr std::string_view kPalabras[kNiveles][2] = {
+      {"dato no escrito", "datos no escritos"},
+      {"cambiado", "cambiados"},
+      {"comprobación", "comprobaciones"},
+      {"de rutina", "de rutina"}};
   const auto n = cuentas();
   std::string r;
   for (std::size_t i = 0; i < kNiveles; ++i) {
     if (n[i] == 0) continue;
     if (!r.empty()) r += " · ";
-    r += std::to_string(n[i]) + " " + std::string(kPalabras[i]);
+    r += std::to_string(n[i]) + " " + std::string(kPalabras[i][n[i] == 1 ? 0 : 1]);
   }
   return r.empty() ? "sin avisos" : r;
 }

@@ -92,8 +92,8 @@ class Informe {
   std::string texto() const;
   // The same with every entry, for a saved report.
   std::string textoCompleto() const;
-  // "3 datos no escritos · 12 cambiados · 184 de rutina", levels with no entry left out;
-  // "sin avisos" when there is none.
+  // "3 datos no escritos · 12 cambiados · 1 comprobación · 184 de rutina", levels with no
+  // entry left out, each in the singular for one; "sin avisos" when there is none.
   std::string resumen() const;
 
   // Entries of one kind beyond this many are gathered in texto().

@@ -311,8 +311,13 @@ int ejecutarOrden(const std::vector<std::string>& args, std::ostream& out, std::
   auto opciones = leerOpciones(args, fallo);
   if (!opciones) return usoIncorrecto(fallo);
   Opciones& o = *opciones;
+  // Every path printed or put in JSON is absolute: a script reading the answer need not know
+  // the folder the command ran in.
+  o.fichero = os::absolutePath(o.fichero);
   if (o.orden == "tabla") return ordenTabla(o, out, err);
   o.carpeta = os::absolutePath(o.carpeta);
+  if (!o.informe.empty()) o.informe = os::absolutePath(o.informe);
+  if (!o.horario.empty()) o.horario = os::absolutePath(o.horario);
   if (!o.informe.empty())
     if (const std::string f = fallaInforme(o); !f.empty()) return usoIncorrecto(f);
   try {

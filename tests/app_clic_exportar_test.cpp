@@ -79,6 +79,13 @@ TEST(BExportar, DialogInputAndStatus) {
       EXPECT_NE(ui.informativo.find("\nDocumento convertido: " + os::pathToUtf8(m.xml)), std::string::npos)
           << ui.informativo;
       EXPECT_FALSE(ui.detalle.empty());
+      // The tables by name, for the IT staff, and what each holds, for everyone else.
+      for (const char* tabla : {"ASIGNOMT (materias y actividades) ", " · PROFT (profesores) ",
+                                " · AULAT (aulas) ", " · GRUPOST (grupos) ",
+                                " · ASIGT (materias de cada grupo) "})
+        EXPECT_NE(ui.informativo.find(tabla), std::string::npos) << tabla << "\n" << ui.informativo;
+      EXPECT_EQ(ui.informePropuesto.parent_path(), m.xml.parent_path());
+      EXPECT_EQ(ui.informePropuesto.filename().string().rfind("informe-exportar-", 0), 0u);
     } else {
       EXPECT_EQ(ui.informativo, "No se encuentra: " + os::pathToUtf8(documento));
     }

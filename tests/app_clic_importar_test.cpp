@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "base/errores.h"
 #include "apoyo/interfaz_guionada.h"
 #include "apoyo/mundo_solucion.h"
@@ -70,6 +72,44 @@ TEST(BImportar, DialogInputAndStatus) {
       EXPECT_NE(ui.detalle.find("actividad (clases): 1 fila"), std::string::npos);
     }
     EXPECT_TRUE(m.tablasCerradas());
+  }
+}
+
+// The finished box: a warning icon only when data was left out, the summary's counts in the
+// singular for one, and the report offered beside the document under the direction and date.
+TEST(BImportar, FinishedBoxIconAndSummary) {
+  struct CasoCaja {
+    const char* nombre;
+    FilaSoluc fila;
+    Icono icono;
+    const char* enResumen;
+  };
+  const CasoCaja casos[] = {
+      {"clase completa", {"MAT", "CLA", "1", "1", "1A", "P1", "A1"}, Icono::informacion,
+       "SOLUC leída 1 · actividad (clases) 1 · actividad (tareas) 0\n"},
+      {"guardia sin aula", {"GUAR", "GUAR", "1", "1", "1A", "P1", ""}, Icono::informacion,
+       "1 de rutina"},
+      {"clase sin aula", {"MAT", "CLA", "1", "1", "1A", "P1", ""}, Icono::aviso,
+       "1 dato no escrito"},
+      {"fila descartada", {"MAT", "CLA", "0", "1", "1A", "P1", "A1"}, Icono::aviso,
+       "1 dato no escrito"},
+  };
+  for (const CasoCaja& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    MundoSolucion m;
+    m.soluc({c.fila});
+    EstadoPrograma estado;
+    estado.carpetaTrabajo = m.trabajo;
+    InterfazGuionada ui;
+    ui.respuesta = m.xml;
+    BImportarClick(estado, ui);
+    ASSERT_EQ(ui.llamadas.back(), "mensaje: Proceso finalizado");
+    EXPECT_EQ(ui.icono, c.icono) << ui.informativo;
+    EXPECT_NE(ui.informativo.find(c.enResumen), std::string::npos) << ui.informativo;
+    EXPECT_EQ(ui.informePropuesto.parent_path(), m.xml.parent_path());
+    const std::string nombre = ui.informePropuesto.filename().string();
+    EXPECT_TRUE(std::regex_match(nombre, std::regex(R"(informe-importar-20\d\d-[01]\d-[0-3]\d\.txt)")))
+        << nombre;
   }
 }
 

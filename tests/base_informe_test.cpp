@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
               "Datos cambiados (1):\n- codigo_cambiado número 1\n",
               "Rutina (2):\n- texto_cortado número 1\n- texto_cortado número 2\n"},
              {},
-             "1 datos no escritos · 1 cambiados · 2 de rutina"},
+             "1 dato no escrito · 1 cambiado · 2 de rutina"},
         Caso{"cinco de un tipo se listan todos",
              {{"codigo_recortado", 5}},
              {"- codigo_recortado número 5\n"},
@@ -104,12 +104,17 @@ INSTANTIATE_TEST_SUITE_P(
              {{"asigt_distinta", 2}, {"fila_descartada", 1}},
              {"Datos no escritos (1):", "Comprobaciones (2):\n- asigt_distinta número 1\n"},
              {},
-             "1 datos no escritos · 2 comprobaciones"},
+             "1 dato no escrito · 2 comprobaciones"},
         Caso{"un tipo desconocido no se esconde",
              {{"tipo_nuevo", 1}},
              {"Datos cambiados (1):\n- tipo_nuevo número 1\n"},
              {},
-             "1 cambiados"}),
+             "1 cambiado"},
+        Caso{"una comprobación en singular",
+             {{"asigt_sin_clases", 1}, {"codigo_cambiado", 3}, {"fila_descartada", 2}},
+             {"Comprobaciones (1):\n- asigt_sin_clases número 1\n"},
+             {},
+             "2 datos no escritos · 3 cambiados · 1 comprobación"}),
     [](const auto& info) {
       std::string n;
       for (const char* p = info.param.nombre; *p; ++p)

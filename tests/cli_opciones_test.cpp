@@ -3,6 +3,7 @@
 // week's pages written with --horario.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "apoyo/carpeta_temporal.h"
@@ -177,3 +178,92 @@ TEST(CliOpciones, UnPrefijoDeWineQueNoExistiaSeAvisaUnaVez) {
   EXPECT_FALSE(tiene(segunda.out, "prefijo_wine_nuevo")) << "the prefix exists now";
 }
 #endif
+
+namespace {
+
+// The folder the command runs in, for one test: paths given relative to it.
+class CarpetaActual {
+ public:
+  explicit CarpetaActual(const fs::path& carpeta) : antes_(fs::current_path()) {
+    fs::current_path(carpeta);
+  }
+  ~CarpetaActual() {
+    std::error_code ec;
+    fs::current_path(antes_, ec);
+  }
+  CarpetaActual(const CarpetaActual&) = delete;
+  CarpetaActual& operator=(const CarpetaActual&) = delete;
+
+ private:
+  fs::path antes_;
+};
+
+// Paths given relative to where the command runs come back absolute, in text and in JSON,
+// on every outcome; `{T}` stands for the folder the command ran in.
+TEST(CliRutas, RelativePathsAreShownAbsolute) {
+  struct Caso {
+    const char* nombre;
+    std::vector<std::string> args;
+    int estado;
+    std::vector<std::string> enSalida;
+  };
+  const Caso casos[] = {
+      {"exportar en texto",
+       {"exportar", "datos/centro.xml", "--carpeta", "NUEVA", "--informe", "inf.txt"},
+       0,
+       {"Carpeta de trabajo: {T}/NUEVA\n", "Informe guardado en: {T}/inf.txt\n"}},
+      {"exportar en JSON",
+       {"exportar", "datos/centro.xml", "--carpeta", "NUEVA", "--json"},
+       0,
+       {"\"carpeta\":\"{T}/NUEVA\""}},
+      {"importar en texto",
+       {"importar", "datos/centro.xml", "--carpeta", "XCAMBIO", "--horario", "web"},
+       0,
+       {"Carpeta de trabajo: {T}/XCAMBIO\n", "Documento escrito: {T}/datos/ResultadoOrvantcentro.xml\n",
+        "Horario: {T}/web/"}},
+      {"importar en JSON",
+       {"importar", "datos/centro.xml", "--carpeta", "XCAMBIO", "--horario", "web", "--json"},
+       0,
+       {"\"carpeta\":\"{T}/XCAMBIO\"", "\"resultado_xml\":\"{T}/datos/ResultadoOrvantcentro.xml\"",
+        "\"horario\":\"{T}/web/"}},
+      {"documento que falta",
+       {"importar", "datos/otro.xml", "--carpeta", "XCAMBIO", "--json"},
+       3,
+       {"\"falta\":\"{T}/datos/otro.xml\""}},
+      {"tabla que falta",
+       {"tabla", "XCAMBIO/NADA.DBF", "--json"},
+       3,
+       {"\"archivo\":\"{T}/XCAMBIO/NADA.DBF\""}},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.nombre);
+    MundoSolucion m;
+    m.soluc({{"MAT", "CLA", "1", "1", "1A", "P1", "A1"}});
+    ResultadoCli s;
+    fs::path aqui;
+    {
+      CarpetaActual cambio(m.tmp.ruta());
+      aqui = fs::current_path();
+      s = ordenCli(c.args);
+    }
+    EXPECT_EQ(s.estado, c.estado) << s.err;
+    for (std::string esperado : c.enSalida) {
+      // "{T}/a/b" is the path aqui/a/b as the system writes it, escaped in JSON.
+      const std::size_t en = esperado.find("{T}");
+      const std::size_t fin = std::min(esperado.find_first_of("\"\n", en), esperado.size());
+      fs::path ruta = aqui;
+      const std::string resto = esperado.substr(en + 3, fin - en - 3);
+      for (std::size_t i = 1; i < resto.size();) {
+        const std::size_t j = std::min(resto.find('/', i), resto.size());
+        ruta /= resto.substr(i, j - i);
+        i = j + 1;
+      }
+      std::string texto = os::pathToUtf8(ruta);
+      if (esperado[0] == '"') texto = json::cadena(texto).substr(1, json::cadena(texto).size() - 2);
+      esperado.replace(en, fin - en, texto);
+      EXPECT_NE(s.out.find(esperado), std::string::npos) << esperado << "\n" << s.out;
+    }
+  }
+}
+
+}  // namespace

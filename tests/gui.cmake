@@ -17,7 +17,7 @@ endforeach()
 # A foreign host: one plain X11 window, its id printed in hexadecimal, destroyed on request.
 add_executable(tov_anfitrion_x11 ${CMAKE_CURRENT_SOURCE_DIR}/apoyo/anfitrion_x11.cpp)
 target_link_libraries(tov_anfitrion_x11 PRIVATE PkgConfig::TOV_XCB_PRUEBAS)
-foreach(t gui_estado_test gui_incrustacion_test)
+foreach(t gui_arranque_test gui_estado_test gui_incrustacion_test)
   if(TARGET ${t})
     add_dependencies(${t} transorvant tov_anfitrion_x11)
   endif()

@@ -283,6 +283,54 @@ TEST_F(VentanaViva, elResumenDiceQueSeEscribioDondeCuantoYDondeEstaElInforme) {
   EXPECT_NE(leerArchivo(informe).find("PROFT"), std::string::npos);
 }
 
+// In an English environment the box still speaks Spanish, Qt's own button included.
+TEST_F(VentanaViva, conLangCLaCajaNoTieneNingunaPalabraInglesa) {
+  const auto xml = tmp_ / "centro.xml";
+  std::filesystem::copy_file(std::filesystem::path(TOV_DATOS) / "ies_ejemplo.xml", xml);
+  std::filesystem::create_directories(tmp_ / "wine" / "drive_c");
+  const std::string texto = ejecutar(std::filesystem::path(TOV_BIN) / "transorvant", "aceptar", xml,
+                                     "BExportar,BClose",
+                                     {{"LANG", "C"}, {"LC_ALL", "C"}, {"LANGUAGE", "C"}});
+  ASSERT_FALSE(HasFailure());
+  const auto botones = texto.find("botones:");
+  ASSERT_NE(botones, std::string::npos) << texto;
+  const std::string linea = texto.substr(botones, texto.find('\n', botones) - botones);
+  EXPECT_EQ(linea, "botones: [Aceptar] [Guardar informe…] [Mostrar los detalles...] detalles");
+  for (const char* ingles : {"Show", "Hide", "Details", "OK", "Cancel", "Save"})
+    EXPECT_EQ(linea.find(ingles), std::string::npos) << ingles;
+  // The sample school leaves a few data out, and the icon says so.
+  ASSERT_NE(texto.find(" datos no escritos · "), std::string::npos) << texto;
+  EXPECT_NE(texto.find("icono: aviso\n"), std::string::npos) << texto;
+}
+
+// The file dialog opens where the last run's document was, across runs (host mode starts a
+// process for each); the very first time, in the user's Documents folder.
+TEST_F(VentanaViva, laCarpetaDelUltimoDocumentoSeRecuerdaEntreEjecuciones) {
+  const auto xml = tmp_ / "Peñaflor" / "centro.xml";
+  std::filesystem::create_directories(xml.parent_path());
+  std::filesystem::copy_file(std::filesystem::path(TOV_DATOS) / "ies_ejemplo.xml", xml);
+  std::filesystem::create_directories(tmp_ / "wine" / "drive_c");
+  const std::map<std::string, std::string> casa = {
+      {"HOME", (tmp_ / "casa").string()}, {"XDG_CONFIG_HOME", (tmp_ / "casa" / ".config").string()}};
+  const auto programa = std::filesystem::path(TOV_BIN) / "transorvant";
+  // "cancelar" as the dialog's answer: the user closes it without choosing.
+  struct Ejecucion {
+    std::filesystem::path respuesta;
+    std::string carpeta;
+  };
+  const Ejecucion ejecuciones[] = {
+      {xml, (tmp_ / "casa" / "Documents").string()},
+      {"cancelar", xml.parent_path().string()},
+      {"cancelar", xml.parent_path().string()},
+  };
+  for (const Ejecucion& e : ejecuciones) {
+    SCOPED_TRACE(e.respuesta.string());
+    const std::string texto = ejecutar(programa, "aceptar", e.respuesta, "BExportar,BClose", casa);
+    ASSERT_FALSE(HasFailure());
+    EXPECT_NE(texto.find("carpeta del diálogo: " + e.carpeta + "\n"), std::string::npos) << texto;
+  }
+}
+
 TEST_F(VentanaViva, elResumenDelImportarEnlazaLasPaginasYElEnlaceAbreElNavegador) {
   prueba::MundoSolucion m;
   m.soluc({{"MAT", "CCM", "1", "1", "1A", "P1", "A1"}});

@@ -200,6 +200,33 @@ TEST(Exportacion, ReportNamesDroppedRowsAndEmptyCodes) {
   EXPECT_EQ(std::count(tipos.begin(), tipos.end(), std::string("fila_descartada")), 5);
 }
 
+// A duty with no room is how the host writes it: routine. A room that was lost is not.
+TEST(Exportacion, RoomlessTaskIsRoutineAndALostRoomIsNot) {
+  struct Caso {
+    FilaSoluc fila;
+    const char* tipo;
+    Nivel nivel;
+  };
+  const Caso casos[] = {
+      {{"GUAR", "GUAR", "1", "1", "1A", "P1", ""}, "tarea_sin_aula", Nivel::Rutina},
+      {{"GUAR", "GUAR", "1", "1", "1A", "P1", "AX"}, "aula_vacia", Nivel::NoEscritos},
+      {{"MAT", "CLA", "1", "1", "1A", "P1", ""}, "aula_vacia", Nivel::NoEscritos},
+      {{"MAT", "CLA", "1", "1", "1A", "P1", "AX"}, "aula_vacia", Nivel::NoEscritos},
+  };
+  for (const Caso& c : casos) {
+    SCOPED_TRACE(c.fila.ASIG + " aula '" + c.fila.AULA + "'");
+    MundoSolucion m;
+    m.soluc({c.fila});
+    Informe informe = exportar(m);
+    const std::string otro = std::string(c.tipo) == "aula_vacia" ? "tarea_sin_aula" : "aula_vacia";
+    const Aviso* a = aviso(informe, c.tipo, 1);
+    ASSERT_NE(a, nullptr) << informe.texto();
+    EXPECT_EQ(aviso(informe, otro, 1), nullptr) << informe.texto();
+    EXPECT_EQ(a->nivel(), c.nivel);
+    EXPECT_NE(a->mensaje().find("codigoAula vacío"), std::string::npos) << a->mensaje();
+  }
+}
+
 TEST(Exportacion, ComparesPlacedLessonsWithAsigt) {
   MundoSolucion m;
   // ASIGT asks 1A for 2 of MATE, 2 of LENG (1.5 rounded up) and none of FRAN, 2B for 1 of

@@ -183,7 +183,9 @@ class Exportacion {
     if (t_.AULAT.locate(c_.aulaABREV, aula))
       a.codigoAula = t_.AULAT.text(c_.aulaABREV_GESTION);
     else
-      vacios.push_back({"aula_vacia", codigoVacio("codigoAula", "el aula", aula, "AULAT"), fila_});
+      // A duty with no room is the host's normal way; a room code that is not in AULAT is lost.
+      vacios.push_back({!clase_ && aula.empty() ? "tarea_sin_aula" : "aula_vacia",
+                        codigoVacio("codigoAula", "el aula", aula, "AULAT"), fila_});
 
     const std::string diaTexto = s.text(c_.DIA);
     const std::string horaTexto = s.text(c_.HORA);

@@ -16,6 +16,8 @@ class InterfazGuionada : public Interfaz {
   std::vector<std::string> llamadas;
   std::string informativo;  // of the last box
   std::string detalle;      // of the last box
+  Icono icono = Icono::ninguno;                // of the last box
+  std::filesystem::path informePropuesto;      // of the last box
 
   std::optional<std::filesystem::path> elegirArchivo(const std::filesystem::path& recordado) override {
     llamadas.push_back("dialogo: " + recordado.string());
@@ -25,6 +27,8 @@ class InterfazGuionada : public Interfaz {
     llamadas.push_back("mensaje: " + m.texto);
     informativo = m.informativo;
     detalle = m.detalle;
+    icono = m.icono;
+    informePropuesto = m.informePropuesto;
   }
   void mostrarError(const std::string& texto) override { llamadas.push_back("error: " + texto); }
   void cursorOcupado() override { llamadas.push_back("ocupado"); }

@@ -46,6 +46,7 @@ std::string ayuda() {
          "                     " + os::pathToUtf8(carpetaTrabajoPorDefecto()) + ")\n"
          "  --comprobar        ensayo: lo hace todo en una carpeta temporal, muestra el informe\n"
          "                     y no cambia nada en la carpeta de trabajo ni junto al documento\n"
+         "                     (exportar: dice qué cambiaría en las tablas de la carpeta)\n"
          "  --informe FICHERO  guarda el informe completo (texto UTF-8) en FICHERO\n"
          "  --estricto         termina con estado 4 si algún dato no se ha escrito\n"
          "  --horario CARPETA  (importar) escribe en CARPETA el horario resuelto como páginas\n"

@@ -21,22 +21,25 @@ struct Descripcion {
   const char* clave;
   const char* titulo;
   PalabrasTabla palabras;
-  std::vector<const char*> campoClave;  // the fields whose values, together, name a row
-  const char* campoNombre;               // nullptr: the name is made from other tables
+  // The fields whose values, together, name a row: the first choice both tables have.
+  std::vector<std::vector<const char*>> claves;
+  const char* campoNombre;  // nullptr: the name is made from other tables
 };
 
 // In the order a head of studies checks them: people and places, then what is taught.
 const std::vector<Descripcion>& descripciones() {
   static const std::vector<Descripcion> d = {
-      {"PROFT", "profesores", "Profesores", {"profesor", "profesores", false}, {"ABREV"}, "NOMBRE"},
-      {"AULAT", "aulas", "Aulas", {"aula", "aulas", true}, {"ABREV"}, "NOMBRE"},
-      {"GRUPOST", "grupos", "Grupos", {"grupo", "grupos", false}, {"ABREV"}, "DESCRIP"},
-      {"ASIGNOMT", "materias", "Materias y actividades", {"materia", "materias", true}, {"COD"},
+      {"PROFT", "profesores", "Profesores", {"profesor", "profesores", false}, {{"ABREV"}}, "NOMBRE"},
+      {"AULAT", "aulas", "Aulas", {"aula", "aulas", true}, {{"ABREV"}}, "NOMBRE"},
+      {"GRUPOST", "grupos", "Grupos", {"grupo", "grupos", false}, {{"ABREV"}}, "DESCRIP"},
+      {"ASIGNOMT", "materias", "Materias y actividades", {"materia", "materias", true}, {{"COD"}},
        "NOMBRE"},
-      {"DIASHORAST", "sesiones", "Sesiones de la semana", {"sesión", "sesiones", true}, {"DIHO"},
+      {"DIASHORAST", "sesiones", "Sesiones de la semana", {"sesión", "sesiones", true}, {{"DIHO"}},
        nullptr},
-      {"ASIGT", "cargas", "Materias de cada grupo", {"carga", "cargas", true}, {"CGRUP", "CASIG"},
-       nullptr},
+      // CGRUP keeps only four characters of the group's code, so that groups 1ESOA and 1ESOB
+      // share it; ASIG_GESTION keeps it whole.
+      {"ASIGT", "cargas", "Materias de cada grupo", {"carga", "cargas", true},
+       {{"ASIG_GESTION", "CASIG"}, {"CGRUP", "CASIG"}}, nullptr},
   };
   return d;
 }
@@ -57,23 +60,36 @@ struct Leida {
     const auto c = campo(nombre);
     return c ? filas[fila][*c] : std::string();
   }
-  // The value of `nombre` in the row whose key is `clave`; empty when there is none.
-  std::string buscar(const std::string& clave, std::string_view nombre) const {
-    const auto it = indice.find(clave);
-    return it == indice.end() ? std::string() : valor(it->second, nombre);
-  }
 };
 
-Leida leer(const fs::path& archivo, const Descripcion& d) {
-  const dbase::DbfListing t = dbase::DbfListing::open(archivo);
+bool tieneCampo(const dbase::DbfListing& t, std::string_view nombre) {
+  for (std::size_t f = 0; f < t.fields().size(); ++f)
+    if (asciiEqualNoCase(t.fieldName(f), nombre)) return true;
+  return false;
+}
+
+// The first choice of key whose fields both tables have. ErrorTabla naming the old table and
+// the field it lacks when there is none.
+const std::vector<const char*>& elegirClave(const Descripcion& d, const dbase::DbfListing& nueva,
+                                            const dbase::DbfListing* anterior) {
+  for (const auto& clave : d.claves) {
+    bool sirve = true;
+    for (const char* c : clave)
+      sirve = sirve && tieneCampo(nueva, c) && (!anterior || tieneCampo(*anterior, c));
+    if (sirve) return clave;
+  }
+  const dbase::DbfListing& falta = anterior ? *anterior : nueva;
+  for (const char* c : d.claves.back())
+    if (!tieneCampo(falta, c))
+      throw ErrorTabla("La tabla " + os::pathToUtf8(falta.file()) + " no tiene el campo " + c);
+  throw ErrorTabla("La tabla " + os::pathToUtf8(falta.file()) + " no tiene los campos de su clave");
+}
+
+Leida leer(const dbase::DbfListing& t, const std::vector<const char*>& campoClave) {
   Leida l;
   for (std::size_t f = 0; f < t.fields().size(); ++f) l.campos.push_back(t.fieldName(f));
   std::vector<std::size_t> clave;
-  for (const char* c : d.campoClave) {
-    const auto i = l.campo(c);
-    if (!i) throw ErrorTabla("La tabla " + os::pathToUtf8(archivo) + " no tiene el campo " + c);
-    clave.push_back(*i);
-  }
+  for (const char* c : campoClave) clave.push_back(*l.campo(c));
   l.filas.reserve(t.records());
   l.claves.reserve(t.records());
   l.indice.reserve(t.records());
@@ -111,22 +127,52 @@ std::unordered_map<std::string, fs::path> tablasEn(const fs::path& carpeta) {
   return encontradas;
 }
 
-// The names a head of studies knows, made from the tables read so far.
-struct Nombres {
-  const Leida* gruposNuevos = nullptr;
-  const Leida* gruposAnteriores = nullptr;
-  const Leida* materiasNuevas = nullptr;
-  const Leida* materiasAnteriores = nullptr;
+// The first `n` characters of UTF-8 text.
+std::string primerosCaracteres(const std::string& texto, std::size_t n) {
+  std::size_t i = 0;
+  for (std::size_t c = 0; i < texto.size() && c < n; ++c)
+    do ++i; while (i < texto.size() && (static_cast<unsigned char>(texto[i]) & 0xC0) == 0x80);
+  return texto.substr(0, i);
+}
 
-  static std::string de(const Leida* a, const Leida* b, const std::string& codigo,
-                        const char* campo) {
-    std::string n = a ? a->buscar(codigo, campo) : std::string();
-    if (n.empty() && b) n = b->buscar(codigo, campo);
-    return n;
+// Names by a code, from the new table first, then the old one; a code two rows share names
+// neither.
+class Nombres {
+ public:
+  void anadir(const Leida& l, const std::vector<const char*>& campos, const char* nombre,
+              std::size_t ancho = std::string::npos) {
+    std::vector<std::optional<std::size_t>> c;
+    for (const char* campo : campos) c.push_back(l.campo(campo));
+    const auto n = l.campo(nombre);
+    if (!n) return;
+    std::unordered_map<std::string, std::string> propios;
+    for (const auto& fila : l.filas) {
+      std::string clave;
+      for (const auto& i : c) clave += (i ? primerosCaracteres(fila[*i], ancho) : "") + "\x1F";
+      auto [it, nuevo] = propios.emplace(clave, fila[*n]);
+      if (!nuevo && it->second != fila[*n]) it->second.clear();
+    }
+    for (auto& [clave, valor] : propios) nombres_.emplace(clave, std::move(valor));
   }
+  std::string buscar(const std::string& clave) const {
+    const auto it = nombres_.find(clave);
+    return it == nombres_.end() ? std::string() : it->second;
+  }
+
+ private:
+  std::unordered_map<std::string, std::string> nombres_;
 };
 
-std::string nombreFila(const Descripcion& d, const Leida& l, std::size_t fila, const Nombres& n) {
+// A group by the fields ASIGT and GRUPOST share; a subject by its school code as ASIGT cuts it.
+const std::vector<const char*> kCamposGrupo = {"TURNO", "NIVEL", "CURSO", "GRUPO"};
+constexpr std::size_t kAnchoCasig = 4;
+
+struct NombresCargas {
+  Nombres grupos, materias;
+};
+
+std::string nombreFila(const Descripcion& d, const Leida& l, std::size_t fila,
+                       const NombresCargas& n) {
   if (d.campoNombre) return l.valor(fila, d.campoNombre);
   if (std::string_view(d.tabla) == "DIASHORAST") {
     std::string s = l.valor(fila, "TEXTODIA");
@@ -134,21 +180,25 @@ std::string nombreFila(const Descripcion& d, const Leida& l, std::size_t fila, c
     if (!desde.empty() || !hasta.empty()) s += (s.empty() ? "" : " ") + desde + "-" + hasta;
     return s;
   }
-  // ASIGT: "Matemáticas en 1º ESO A", each part its code when its table has no name for it.
-  const std::string materia = l.valor(fila, "CASIG"), grupo = l.valor(fila, "CGRUP");
-  std::string nm = Nombres::de(n.materiasNuevas, n.materiasAnteriores, materia, "NOMBRE");
-  std::string ng = Nombres::de(n.gruposNuevos, n.gruposAnteriores, grupo, "DESCRIP");
+  // ASIGT: "Matemáticas en 1º ESO A", each part its code when no table names it alone.
+  const std::string materia = l.valor(fila, "CASIG");
+  std::string grupo = l.valor(fila, "ASIG_GESTION");
+  if (grupo.empty()) grupo = l.valor(fila, "CGRUP");
+  std::string claveGrupo;
+  for (const char* c : kCamposGrupo) claveGrupo += l.valor(fila, c) + "\x1F";
+  const std::string nm = n.materias.buscar(materia + "\x1F");
+  const std::string ng = n.grupos.buscar(claveGrupo);
   return (nm.empty() ? materia : nm) + " en " + (ng.empty() ? grupo : ng);
 }
 
-CambiosTabla comparar(const Descripcion& d, const Leida& nueva, const Leida& anterior,
-                      const Nombres& nombres) {
+CambiosTabla comparar(const Descripcion& d, const std::vector<const char*>& clave,
+                      const Leida& nueva, const Leida& anterior, const NombresCargas& nombres) {
   CambiosTabla c{d.tabla, d.clave, d.titulo, d.palabras, {}, {}, {}};
   // Fields both layouts have, the key's aside: the host may add or drop some.
   std::vector<std::pair<std::size_t, std::size_t>> comunes;
   for (std::size_t f = 0; f < nueva.campos.size(); ++f) {
     bool esClave = false;
-    for (const char* k : d.campoClave) esClave |= asciiEqualNoCase(nueva.campos[f], k);
+    for (const char* k : clave) esClave |= asciiEqualNoCase(nueva.campos[f], k);
     if (esClave) continue;
     if (const auto g = anterior.campo(nueva.campos[f])) comunes.emplace_back(f, *g);
   }
@@ -188,34 +238,39 @@ Cambios compararTablas(const fs::path& anteriores, const fs::path& nuevas) {
     return cambios;
   }
   cambios.estado = Cambios::Estado::Comparadas;
-  // Kept while the later tables are named from them.
-  std::unordered_map<std::string, Leida> nuevasLeidas, anterioresLeidas;
-  Nombres nombres;
+  NombresCargas nombres;
   for (const Descripcion& d : descripciones()) {
     Leida nueva, anterior;
+    std::vector<const char*> clave;
     try {
-      nueva = leer(nuevas / (std::string(d.tabla) + ".DBF"), d);
+      const dbase::DbfListing tablaNueva =
+          dbase::DbfListing::open(nuevas / (std::string(d.tabla) + ".DBF"));
+      std::optional<dbase::DbfListing> tablaAnterior;
       if (const auto it = encontradas.find(d.tabla); it != encontradas.end()) {
         std::error_code ec;
         // Read-only, but still never through a link: its target is not the run's to read.
         if (fs::is_symlink(fs::symlink_status(it->second, ec)))
           throw ErrorTabla("La tabla " + os::pathToUtf8(it->second) +
                            " es un enlace: no se ha seguido");
-        anterior = leer(it->second, d);
+        tablaAnterior = dbase::DbfListing::open(it->second);
       }
       // A table missing from a folder that holds others is compared as empty: every row new.
+      clave = elegirClave(d, tablaNueva, tablaAnterior ? &*tablaAnterior : nullptr);
+      nueva = leer(tablaNueva, clave);
+      if (tablaAnterior) anterior = leer(*tablaAnterior, clave);
     } catch (const std::exception& e) {
       cambios.ilegibles.push_back({d.tabla, e.what()});
       continue;
     }
-    cambios.tablas.push_back(comparar(d, nueva, anterior, nombres));
-    const std::string tabla = d.tabla;
-    if (tabla == "GRUPOST" || tabla == "ASIGNOMT") {
-      const Leida* n = &(nuevasLeidas[tabla] = std::move(nueva));
-      const Leida* a = &(anterioresLeidas[tabla] = std::move(anterior));
-      (tabla == "GRUPOST" ? nombres.gruposNuevos : nombres.materiasNuevas) = n;
-      (tabla == "GRUPOST" ? nombres.gruposAnteriores : nombres.materiasAnteriores) = a;
+    const std::string_view tabla = d.tabla;
+    if (tabla == "GRUPOST") {
+      nombres.grupos.anadir(nueva, kCamposGrupo, "DESCRIP");
+      nombres.grupos.anadir(anterior, kCamposGrupo, "DESCRIP");
+    } else if (tabla == "ASIGNOMT") {
+      nombres.materias.anadir(nueva, {"ABREV_GESTION"}, "NOMBRE", kAnchoCasig);
+      nombres.materias.anadir(anterior, {"ABREV_GESTION"}, "NOMBRE", kAnchoCasig);
     }
+    cambios.tablas.push_back(comparar(d, clave, nueva, anterior, nombres));
   }
   return cambios;
 }

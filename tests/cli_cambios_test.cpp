@@ -38,7 +38,7 @@ const char* kCentro = R"(<?xml version="1.0" encoding="UTF-8"?>
     <Ensenanza Codigo="ESO" Denominacion="Secundaria"/>
   </Ensenanzas>
   <Grupos>
-    <Grupo Codigo="1A" Denominacion="1º ESO A" CodigoEnsenanza="ESO" Turno="M" Curso="1" Letra="A" CodigoTutor="ANA">
+    <Grupo Codigo="1ESOA" Denominacion="1º ESO A" CodigoEnsenanza="ESO" Turno="M" Curso="1" Letra="A" CodigoTutor="ANA">
       <MateriasGrupo>
         <MateriaGrupo Codigo="MAT" Horas="04,00"/>
         <MateriaGrupo Codigo="LEN" Horas="03,00"/>
@@ -123,25 +123,27 @@ TEST(Cambios, EditsToTheDocumentAsTheJsonTellsThem) {
          R"(<Aula Codigo="A1" Denominacion="Aula 1"/><Aula Codigo="LAB" Denominacion="Laboratorio"/>)"}},
        {{"aulas", R"("nuevos":[{"codigo":"LAB","nombre":"Laboratorio"}],"quitados":[],"cambiados":[])"}},
        "Cambios respecto a las tablas anteriores: 1 aula nueva"},
+      // The new group's code shares its first four characters with the old one's, all that
+      // CGRUP keeps: its loads are its own, not a second 1ESOA's.
       {"un grupo se divide",
        {{"  </Grupos>",
-         R"(    <Grupo Codigo="1B" Denominacion="1º ESO B" CodigoEnsenanza="ESO" Turno="M" Curso="1" Letra="B" CodigoTutor="LUIS">
+         R"(    <Grupo Codigo="1ESOB" Denominacion="1º ESO B" CodigoEnsenanza="ESO" Turno="M" Curso="1" Letra="B" CodigoTutor="LUIS">
       <MateriasGrupo>
         <MateriaGrupo Codigo="MAT" Horas="04,00"/>
       </MateriasGrupo>
     </Grupo>
   </Grupos>)"}},
-       {{"grupos", R"j("nuevos":[{"codigo":"1B","nombre":"1º ESO B (Secundaria)"}],"quitados":[],"cambiados":[])j"},
-        {"cargas", R"j("nuevos":[{"codigo":"1B/MAT","nombre":"Matemáticas en 1º ESO B (Secundaria)"}],"quitados":[],"cambiados":[])j"}},
+       {{"grupos", R"j("nuevos":[{"codigo":"1EOB","nombre":"1º ESO B (Secundaria)"}],"quitados":[],"cambiados":[])j"},
+        {"cargas", R"j("nuevos":[{"codigo":"1ESOB/MAT","nombre":"Matemáticas en 1º ESO B (Secundaria)"}],"quitados":[],"cambiados":[])j"}},
        "Cambios respecto a las tablas anteriores: 1 grupo nuevo, 1 carga nueva"},
       {"cambian las horas de una materia",
        {{R"(<MateriaGrupo Codigo="MAT" Horas="04,00"/>)", R"(<MateriaGrupo Codigo="MAT" Horas="05,00"/>)"}},
        {{"cargas",
-         R"j("nuevos":[],"quitados":[],"cambiados":[{"codigo":"1A/MAT","nombre":"Matemáticas en 1º ESO A (Secundaria)","campos":[{"campo":"HORAS","antes":"4","despues":"5"},{"campo":"SESIONES","antes":"1111","despues":"11111"}]}])j"}},
+         R"j("nuevos":[],"quitados":[],"cambiados":[{"codigo":"1ESOA/MAT","nombre":"Matemáticas en 1º ESO A (Secundaria)","campos":[{"campo":"HORAS","antes":"4","despues":"5"},{"campo":"SESIONES","antes":"1111","despues":"11111"}]}])j"}},
        "Cambios respecto a las tablas anteriores: 1 carga cambiada"},
       {"el grupo deja una materia",
        {{R"(<MateriaGrupo Codigo="LEN" Horas="03,00"/>)", ""}},
-       {{"cargas", R"j("nuevos":[],"quitados":[{"codigo":"1A/LEN","nombre":"Lengua en 1º ESO A (Secundaria)"}],"cambiados":[])j"}},
+       {{"cargas", R"j("nuevos":[],"quitados":[{"codigo":"1ESOA/LEN","nombre":"Lengua en 1º ESO A (Secundaria)"}],"cambiados":[])j"}},
        "Cambios respecto a las tablas anteriores: 1 carga menos"},
       {"una sesión más en la semana",
        {{sesionMartes, sesionMartes + R"(<Sesion Dia="X" HoraInicio="08:00" HoraFin="08:55"/>)"}},

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -10,6 +11,8 @@
 #include "base/plataforma.h"
 #include "base/texto_ascii.h"
 #include "formats/dbase_listado.h"
+#include "formats/dbase_valores.h"
+#include "formats/windows1252.h"
 
 namespace fs = std::filesystem;
 
@@ -23,7 +26,7 @@ struct Descripcion {
   PalabrasTabla palabras;
   // The fields whose values, together, name a row: the first choice both tables have.
   std::vector<std::vector<const char*>> claves;
-  const char* campoNombre;  // nullptr: the name is made from other tables
+  const char* campoNombre;  // nullptr: the name is made from other fields or tables
 };
 
 // In the order a head of studies checks them: people and places, then what is taught.
@@ -44,29 +47,43 @@ const std::vector<Descripcion>& descripciones() {
   return d;
 }
 
-// A table's rows that are not deleted, every value as text, and where each key is.
-struct Leida {
-  std::vector<std::string> campos;
-  std::vector<std::vector<std::string>> filas;
-  std::vector<std::string> claves;  // per row; a repeated key gets " #2", " #3"...
-  std::unordered_map<std::string, std::size_t> indice;
+constexpr char kSeparador = '\x1F';  // between the parts of a key: no code holds it
 
-  std::optional<std::size_t> campo(std::string_view nombre) const {
-    for (std::size_t i = 0; i < campos.size(); ++i)
-      if (asciiEqualNoCase(campos[i], nombre)) return i;
-    return std::nullopt;
+std::optional<std::size_t> campoDe(const dbase::DbfListing& t, std::string_view nombre) {
+  for (std::size_t f = 0; f < t.fields().size(); ++f)
+    if (asciiEqualNoCase(t.fields()[f].name, nombre)) return f;
+  return std::nullopt;
+}
+
+// A field's value as text (UTF-8); empty when the table has no such field.
+std::string valorDe(const dbase::DbfListing& t, std::size_t fila, std::string_view campo) {
+  const auto f = campoDe(t, campo);
+  return f ? t.value(fila, *f).text : std::string();
+}
+
+// One side of a comparison: the table as stored and the fields of its key.
+struct Lado {
+  dbase::DbfListing tabla;
+  std::vector<std::size_t> clave;
+
+  // The key's stored bytes, each part without the blanks around it; short enough to stay in
+  // the string itself for every key the run writes.
+  void claveDe(std::size_t fila, std::string& k) const {
+    k.clear();
+    for (std::size_t i = 0; i < clave.size(); ++i) {
+      if (i) k += kSeparador;
+      k += dbase::trim(tabla.stored(fila, clave[i]));
+    }
   }
-  std::string valor(std::size_t fila, std::string_view nombre) const {
-    const auto c = campo(nombre);
-    return c ? filas[fila][*c] : std::string();
+  // The key as the user reads it: "1ESOA/MAT".
+  std::string codigo(std::size_t fila) const {
+    std::string k;
+    claveDe(fila, k);
+    for (char& ch : k)
+      if (ch == kSeparador) ch = '/';
+    return windows1252ToUtf8(k);
   }
 };
-
-bool tieneCampo(const dbase::DbfListing& t, std::string_view nombre) {
-  for (std::size_t f = 0; f < t.fields().size(); ++f)
-    if (asciiEqualNoCase(t.fieldName(f), nombre)) return true;
-  return false;
-}
 
 // The first choice of key whose fields both tables have. ErrorTabla naming the old table and
 // the field it lacks when there is none.
@@ -75,39 +92,168 @@ const std::vector<const char*>& elegirClave(const Descripcion& d, const dbase::D
   for (const auto& clave : d.claves) {
     bool sirve = true;
     for (const char* c : clave)
-      sirve = sirve && tieneCampo(nueva, c) && (!anterior || tieneCampo(*anterior, c));
+      sirve = sirve && campoDe(nueva, c) && (!anterior || campoDe(*anterior, c));
     if (sirve) return clave;
   }
   const dbase::DbfListing& falta = anterior ? *anterior : nueva;
   for (const char* c : d.claves.back())
-    if (!tieneCampo(falta, c))
+    if (!campoDe(falta, c))
       throw ErrorTabla("La tabla " + os::pathToUtf8(falta.file()) + " no tiene el campo " + c);
   throw ErrorTabla("La tabla " + os::pathToUtf8(falta.file()) + " no tiene los campos de su clave");
 }
 
-Leida leer(const dbase::DbfListing& t, const std::vector<const char*>& campoClave) {
-  Leida l;
-  for (std::size_t f = 0; f < t.fields().size(); ++f) l.campos.push_back(t.fieldName(f));
-  std::vector<std::size_t> clave;
-  for (const char* c : campoClave) clave.push_back(*l.campo(c));
-  l.filas.reserve(t.records());
-  l.claves.reserve(t.records());
-  l.indice.reserve(t.records());
-  for (std::size_t r = 0; r < t.records(); ++r) {
-    if (t.deleted(r)) continue;
-    std::vector<std::string> fila;
-    fila.reserve(l.campos.size());
-    for (std::size_t f = 0; f < l.campos.size(); ++f) fila.push_back(t.value(r, f).text);
-    std::string k;
-    for (std::size_t i = 0; i < clave.size(); ++i) k += (i ? "/" : "") + fila[clave[i]];
-    // A key the host repeated: its rows are paired in file order.
-    std::string unica = k;
-    for (int n = 2; l.indice.count(unica); ++n) unica = k + " #" + std::to_string(n);
-    l.indice.emplace(unica, l.filas.size());
-    l.claves.push_back(std::move(unica));
-    l.filas.push_back(std::move(fila));
-  }
+Lado lado(dbase::DbfListing tabla, const std::vector<const char*>& campos) {
+  Lado l{std::move(tabla), {}};
+  for (const char* c : campos) l.clave.push_back(*campoDe(l.tabla, c));
   return l;
+}
+
+// The first `n` characters of Windows-1252 text as UTF-8.
+std::string primeros(std::string_view texto, std::size_t n) {
+  return windows1252ToUtf8(texto.substr(0, std::min(n, texto.size())));
+}
+
+// Names by a code, from the new table first, then the old one; a code two rows share with
+// different names names neither. Made only when a load is shown.
+class Nombres {
+ public:
+  void anadir(const dbase::DbfListing& t, const std::vector<const char*>& campos,
+              const char* nombre, std::size_t ancho = std::string::npos) {
+    std::vector<std::optional<std::size_t>> c;
+    for (const char* campo : campos) c.push_back(campoDe(t, campo));
+    const auto n = campoDe(t, nombre);
+    if (!n) return;
+    std::unordered_map<std::string, std::string> propios;
+    for (std::size_t r = 0; r < t.records(); ++r) {
+      if (t.deleted(r)) continue;
+      std::string clave;
+      for (const auto& i : c)
+        clave += (i ? primeros(dbase::trim(t.stored(r, *i)), ancho) : std::string()) + kSeparador;
+      std::string valor = t.value(r, *n).text;
+      auto [it, nuevo] = propios.emplace(std::move(clave), valor);
+      if (!nuevo && it->second != valor) it->second.clear();
+    }
+    for (auto& [clave, valor] : propios) nombres_.emplace(clave, std::move(valor));
+  }
+  std::string buscar(const std::string& clave) const {
+    const auto it = nombres_.find(clave);
+    return it == nombres_.end() ? std::string() : it->second;
+  }
+
+ private:
+  std::unordered_map<std::string, std::string> nombres_;
+};
+
+// A group by the fields ASIGT and GRUPOST share; a subject by its school code as ASIGT cuts it.
+const std::vector<const char*> kCamposGrupo = {"TURNO", "NIVEL", "CURSO", "GRUPO"};
+constexpr std::size_t kAnchoCasig = 4;
+
+// What names a load's group and subject: the tables, kept until the loads are compared.
+struct FuentesNombres {
+  std::vector<const dbase::DbfListing*> grupos, materias;  // new first
+  std::optional<Nombres> gruposPorCampos, materiasPorCodigo;
+
+  void preparar() {
+    if (gruposPorCampos) return;
+    gruposPorCampos.emplace();
+    materiasPorCodigo.emplace();
+    for (const auto* t : grupos) gruposPorCampos->anadir(*t, kCamposGrupo, "DESCRIP");
+    for (const auto* t : materias) materiasPorCodigo->anadir(*t, {"ABREV_GESTION"}, "NOMBRE", kAnchoCasig);
+  }
+};
+
+std::string nombreFila(const Descripcion& d, const dbase::DbfListing& t, std::size_t fila,
+                       FuentesNombres& fuentes) {
+  if (d.campoNombre) return valorDe(t, fila, d.campoNombre);
+  if (std::string_view(d.tabla) == "DIASHORAST") {
+    std::string s = valorDe(t, fila, "TEXTODIA");
+    const std::string desde = valorDe(t, fila, "HORADESDE"), hasta = valorDe(t, fila, "HORAHASTA");
+    if (!desde.empty() || !hasta.empty()) s += (s.empty() ? "" : " ") + desde + "-" + hasta;
+    return s;
+  }
+  // ASIGT: "Matemáticas en 1º ESO A", each part its code when no table names it alone.
+  fuentes.preparar();
+  const std::string materia = valorDe(t, fila, "CASIG");
+  std::string grupo = valorDe(t, fila, "ASIG_GESTION");
+  if (grupo.empty()) grupo = valorDe(t, fila, "CGRUP");
+  std::string claveGrupo;
+  for (const char* c : kCamposGrupo) {
+    const auto f = campoDe(t, c);
+    if (f) appendWindows1252AsUtf8(claveGrupo, dbase::trim(t.stored(fila, *f)));
+    claveGrupo += kSeparador;
+  }
+  const std::string nm = fuentes.materiasPorCodigo->buscar(materia + kSeparador);
+  const std::string ng = fuentes.gruposPorCampos->buscar(claveGrupo);
+  return (nm.empty() ? materia : nm) + " en " + (ng.empty() ? grupo : ng);
+}
+
+constexpr std::size_t kNinguna = static_cast<std::size_t>(-1);
+
+CambiosTabla comparar(const Descripcion& d, const Lado& nueva, const Lado* anterior,
+                      FuentesNombres& fuentes) {
+  CambiosTabla c{d.tabla, d.clave, d.titulo, d.palabras, {}, {}, {}};
+  const dbase::DbfListing& tn = nueva.tabla;
+  const auto fila = [&](const Lado& l, std::size_t r) {
+    return FilaCambiada{l.codigo(r), nombreFila(d, l.tabla, r, fuentes), {}};
+  };
+  std::string k;
+  if (!anterior) {
+    for (std::size_t r = 0; r < tn.records(); ++r)
+      if (!tn.deleted(r)) c.nuevas.push_back(fila(nueva, r));
+    return c;
+  }
+  const dbase::DbfListing& ta = anterior->tabla;
+  // Fields both layouts have, the key's aside: the host may add or drop some.
+  std::vector<std::pair<std::size_t, std::size_t>> comunes;
+  for (std::size_t f = 0; f < tn.fields().size(); ++f) {
+    bool esClave = false;
+    for (std::size_t k2 : nueva.clave) esClave |= k2 == f;
+    if (esClave) continue;
+    if (const auto g = campoDe(ta, tn.fields()[f].name)) comunes.emplace_back(f, *g);
+  }
+  // The old rows by key; a key the host repeated chains its rows in file order, and each new
+  // row of that key takes the next one.
+  std::unordered_map<std::string, std::size_t> primera;
+  std::vector<std::size_t> siguiente(ta.records(), kNinguna);
+  primera.reserve(ta.records());
+  std::unordered_map<std::size_t, std::size_t> colas;  // head row -> last row of its chain
+  for (std::size_t r = 0; r < ta.records(); ++r) {
+    if (ta.deleted(r)) continue;
+    anterior->claveDe(r, k);
+    const auto [it, nueva1] = primera.try_emplace(k, r);
+    if (nueva1) continue;
+    std::size_t& cola = colas.try_emplace(it->second, it->second).first->second;
+    siguiente[cola] = r;
+    cola = r;
+  }
+  std::vector<bool> emparejada(ta.records(), false);
+  for (std::size_t r = 0; r < tn.records(); ++r) {
+    if (tn.deleted(r)) continue;
+    nueva.claveDe(r, k);
+    const auto it = primera.find(k);
+    if (it == primera.end() || it->second == kNinguna) {
+      c.nuevas.push_back(fila(nueva, r));
+      continue;
+    }
+    const std::size_t a = it->second;
+    it->second = siguiente[a];
+    emparejada[a] = true;
+    std::vector<CampoCambiado> campos;
+    for (const auto& [f, g] : comunes) {
+      // The stored bytes first: equal rows, nearly all of them, are never decoded.
+      if (tn.stored(r, f) == ta.stored(a, g)) continue;
+      std::string antes = ta.value(a, g).text, despues = tn.value(r, f).text;
+      if (antes != despues)
+        campos.push_back({windows1252ToUtf8(tn.fields()[f].name), std::move(antes), std::move(despues)});
+    }
+    if (campos.empty()) continue;
+    FilaCambiada cambiada = fila(nueva, r);
+    cambiada.campos = std::move(campos);
+    c.cambiadas.push_back(std::move(cambiada));
+  }
+  for (std::size_t a = 0; a < ta.records(); ++a)
+    if (!ta.deleted(a) && !emparejada[a]) c.quitadas.push_back(fila(*anterior, a));
+  return c;
 }
 
 // The old tables by bare upper-case name, found in any letter case. The exact name wins when
@@ -127,107 +273,6 @@ std::unordered_map<std::string, fs::path> tablasEn(const fs::path& carpeta) {
   return encontradas;
 }
 
-// The first `n` characters of UTF-8 text.
-std::string primerosCaracteres(const std::string& texto, std::size_t n) {
-  std::size_t i = 0;
-  for (std::size_t c = 0; i < texto.size() && c < n; ++c)
-    do ++i; while (i < texto.size() && (static_cast<unsigned char>(texto[i]) & 0xC0) == 0x80);
-  return texto.substr(0, i);
-}
-
-// Names by a code, from the new table first, then the old one; a code two rows share names
-// neither.
-class Nombres {
- public:
-  void anadir(const Leida& l, const std::vector<const char*>& campos, const char* nombre,
-              std::size_t ancho = std::string::npos) {
-    std::vector<std::optional<std::size_t>> c;
-    for (const char* campo : campos) c.push_back(l.campo(campo));
-    const auto n = l.campo(nombre);
-    if (!n) return;
-    std::unordered_map<std::string, std::string> propios;
-    for (const auto& fila : l.filas) {
-      std::string clave;
-      for (const auto& i : c) clave += (i ? primerosCaracteres(fila[*i], ancho) : "") + "\x1F";
-      auto [it, nuevo] = propios.emplace(clave, fila[*n]);
-      if (!nuevo && it->second != fila[*n]) it->second.clear();
-    }
-    for (auto& [clave, valor] : propios) nombres_.emplace(clave, std::move(valor));
-  }
-  std::string buscar(const std::string& clave) const {
-    const auto it = nombres_.find(clave);
-    return it == nombres_.end() ? std::string() : it->second;
-  }
-
- private:
-  std::unordered_map<std::string, std::string> nombres_;
-};
-
-// A group by the fields ASIGT and GRUPOST share; a subject by its school code as ASIGT cuts it.
-const std::vector<const char*> kCamposGrupo = {"TURNO", "NIVEL", "CURSO", "GRUPO"};
-constexpr std::size_t kAnchoCasig = 4;
-
-struct NombresCargas {
-  Nombres grupos, materias;
-};
-
-std::string nombreFila(const Descripcion& d, const Leida& l, std::size_t fila,
-                       const NombresCargas& n) {
-  if (d.campoNombre) return l.valor(fila, d.campoNombre);
-  if (std::string_view(d.tabla) == "DIASHORAST") {
-    std::string s = l.valor(fila, "TEXTODIA");
-    const std::string desde = l.valor(fila, "HORADESDE"), hasta = l.valor(fila, "HORAHASTA");
-    if (!desde.empty() || !hasta.empty()) s += (s.empty() ? "" : " ") + desde + "-" + hasta;
-    return s;
-  }
-  // ASIGT: "Matemáticas en 1º ESO A", each part its code when no table names it alone.
-  const std::string materia = l.valor(fila, "CASIG");
-  std::string grupo = l.valor(fila, "ASIG_GESTION");
-  if (grupo.empty()) grupo = l.valor(fila, "CGRUP");
-  std::string claveGrupo;
-  for (const char* c : kCamposGrupo) claveGrupo += l.valor(fila, c) + "\x1F";
-  const std::string nm = n.materias.buscar(materia + "\x1F");
-  const std::string ng = n.grupos.buscar(claveGrupo);
-  return (nm.empty() ? materia : nm) + " en " + (ng.empty() ? grupo : ng);
-}
-
-CambiosTabla comparar(const Descripcion& d, const std::vector<const char*>& clave,
-                      const Leida& nueva, const Leida& anterior, const NombresCargas& nombres) {
-  CambiosTabla c{d.tabla, d.clave, d.titulo, d.palabras, {}, {}, {}};
-  // Fields both layouts have, the key's aside: the host may add or drop some.
-  std::vector<std::pair<std::size_t, std::size_t>> comunes;
-  for (std::size_t f = 0; f < nueva.campos.size(); ++f) {
-    bool esClave = false;
-    for (const char* k : clave) esClave |= asciiEqualNoCase(nueva.campos[f], k);
-    if (esClave) continue;
-    if (const auto g = anterior.campo(nueva.campos[f])) comunes.emplace_back(f, *g);
-  }
-  const auto fila = [&](const Leida& l, std::size_t i) {
-    return FilaCambiada{l.claves[i], nombreFila(d, l, i, nombres), {}};
-  };
-  std::vector<bool> vista(anterior.filas.size(), false);
-  for (std::size_t i = 0; i < nueva.filas.size(); ++i) {
-    const auto it = anterior.indice.find(nueva.claves[i]);
-    if (it == anterior.indice.end()) {
-      c.nuevas.push_back(fila(nueva, i));
-      continue;
-    }
-    vista[it->second] = true;
-    const auto& antes = anterior.filas[it->second];
-    const auto& despues = nueva.filas[i];
-    std::vector<CampoCambiado> campos;
-    for (const auto& [f, g] : comunes)
-      if (despues[f] != antes[g]) campos.push_back({nueva.campos[f], antes[g], despues[f]});
-    if (campos.empty()) continue;
-    FilaCambiada cambiada = fila(nueva, i);
-    cambiada.campos = std::move(campos);
-    c.cambiadas.push_back(std::move(cambiada));
-  }
-  for (std::size_t j = 0; j < anterior.filas.size(); ++j)
-    if (!vista[j]) c.quitadas.push_back(fila(anterior, j));
-  return c;
-}
-
 }  // namespace
 
 Cambios compararTablas(const fs::path& anteriores, const fs::path& nuevas) {
@@ -238,13 +283,13 @@ Cambios compararTablas(const fs::path& anteriores, const fs::path& nuevas) {
     return cambios;
   }
   cambios.estado = Cambios::Estado::Comparadas;
-  NombresCargas nombres;
+  // GRUPOST and ASIGNOMT stay read until the loads are named from them.
+  std::unordered_map<std::string, Lado> guardadas;
+  FuentesNombres fuentes;
   for (const Descripcion& d : descripciones()) {
-    Leida nueva, anterior;
-    std::vector<const char*> clave;
+    std::optional<Lado> nueva, anterior;
     try {
-      const dbase::DbfListing tablaNueva =
-          dbase::DbfListing::open(nuevas / (std::string(d.tabla) + ".DBF"));
+      dbase::DbfListing tablaNueva = dbase::DbfListing::open(nuevas / (std::string(d.tabla) + ".DBF"));
       std::optional<dbase::DbfListing> tablaAnterior;
       if (const auto it = encontradas.find(d.tabla); it != encontradas.end()) {
         std::error_code ec;
@@ -255,22 +300,22 @@ Cambios compararTablas(const fs::path& anteriores, const fs::path& nuevas) {
         tablaAnterior = dbase::DbfListing::open(it->second);
       }
       // A table missing from a folder that holds others is compared as empty: every row new.
-      clave = elegirClave(d, tablaNueva, tablaAnterior ? &*tablaAnterior : nullptr);
-      nueva = leer(tablaNueva, clave);
-      if (tablaAnterior) anterior = leer(*tablaAnterior, clave);
+      const auto& clave = elegirClave(d, tablaNueva, tablaAnterior ? &*tablaAnterior : nullptr);
+      nueva = lado(std::move(tablaNueva), clave);
+      if (tablaAnterior) anterior = lado(std::move(*tablaAnterior), clave);
     } catch (const std::exception& e) {
       cambios.ilegibles.push_back({d.tabla, e.what()});
       continue;
     }
+    cambios.tablas.push_back(comparar(d, *nueva, anterior ? &*anterior : nullptr, fuentes));
     const std::string_view tabla = d.tabla;
-    if (tabla == "GRUPOST") {
-      nombres.grupos.anadir(nueva, kCamposGrupo, "DESCRIP");
-      nombres.grupos.anadir(anterior, kCamposGrupo, "DESCRIP");
-    } else if (tabla == "ASIGNOMT") {
-      nombres.materias.anadir(nueva, {"ABREV_GESTION"}, "NOMBRE", kAnchoCasig);
-      nombres.materias.anadir(anterior, {"ABREV_GESTION"}, "NOMBRE", kAnchoCasig);
+    if (tabla == "GRUPOST" || tabla == "ASIGNOMT") {
+      auto& lista = tabla == "GRUPOST" ? fuentes.grupos : fuentes.materias;
+      const std::string nombre(tabla);
+      lista.push_back(&guardadas.emplace(nombre + "N", std::move(*nueva)).first->second.tabla);
+      if (anterior)
+        lista.push_back(&guardadas.emplace(nombre + "A", std::move(*anterior)).first->second.tabla);
     }
-    cambios.tablas.push_back(comparar(d, clave, nueva, anterior, nombres));
   }
   return cambios;
 }

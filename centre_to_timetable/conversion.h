@@ -27,7 +27,7 @@ struct Conversion {
   // When given, filled with what the new tables change in the old ones, compared just before
   // they are replaced: those of `anteriores`, or of the work folder when it is empty.
   Cambios* cambios = nullptr;
-  std::filesystem::path anteriores;
+  std::filesystem::path anteriores = {};
 };
 
 // The run with lists of its own: the catalogue lists and the session templates live as long

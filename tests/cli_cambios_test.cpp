@@ -225,13 +225,30 @@ void proftAntigua(const fs::path& carpeta) {
   t.close();
 }
 
+// PROFT as the run writes it, but with ANA twice: the new ANA is paired with the first.
+void proftRepetida(const fs::path& carpeta) {
+  DbfTable t = DbfTable::createOpen(carpeta, "PROFT",
+                                    {{"ABREV", FieldType::Text, 4},
+                                     {"NOMBRE", FieldType::Text, 40},
+                                     {"DEPART", FieldType::Text, 40}},
+                                    {}, SistemaArchivos::real());
+  for (const char* nombre : {"Ana, P\xE9rez Gil", "Ana, Otra", "Luis, Ruiz Sanz"}) {
+    t.append();
+    t.setText("ABREV", nombre[0] == 'L' ? "LUIS" : "ANA");
+    t.setText("NOMBRE", nombre);
+    t.post();
+  }
+  t.close();
+}
+
 // AULAT of a layout without its key.
 void aulatSinClave(const fs::path& carpeta) {
   DbfTable::create(carpeta, "AULAT", {{"NOMBRE", FieldType::Text, 40}}, {}, SistemaArchivos::real());
 }
 
 // An old table that cannot be read, or not by its key, is named; the others are compared and
-// the run goes on. One of an older layout is compared by the fields both have.
+// the run goes on. One of an older layout is compared by the fields both have; a key the host
+// repeated pairs its rows in order.
 TEST(Cambios, OldTablesThatCannotBeRead) {
   struct CasoIlegible {
     const char* nombre;
@@ -246,6 +263,8 @@ TEST(Cambios, OldTablesThatCannotBeRead) {
       {"AULAT sin su campo clave", aulatSinClave, "AULAT", nullptr},
       {"PROFT de otro diseño", proftAntigua, nullptr,
        R"("nuevos":[{"codigo":"LUIS","nombre":"Luis, Ruiz Sanz"}],"quitados":[{"codigo":"OLGA","nombre":"Olga, Paz"}],"cambiados":[])"},
+      {"PROFT con un código repetido", proftRepetida, nullptr,
+       R"("nuevos":[],"quitados":[{"codigo":"ANA","nombre":"Ana, Otra"}],"cambiados":[])"},
 #ifndef _WIN32
       {"PROFT es un enlace",
        [](const fs::path& c) {

@@ -189,6 +189,68 @@ std::string nombreFila(const Descripcion& d, const dbase::DbfListing& t, std::si
 
 constexpr std::size_t kNinguna = static_cast<std::size_t>(-1);
 
+// The same key in two rows, each maybe of its own table: part by part, blanks aside.
+bool mismaClave(const Lado& a, std::size_t fa, const Lado& b, std::size_t fb) {
+  for (std::size_t i = 0; i < a.clave.size(); ++i)
+    if (dbase::trim(a.tabla.stored(fa, a.clave[i])) != dbase::trim(b.tabla.stored(fb, b.clave[i])))
+      return false;
+  return true;
+}
+
+std::size_t hashClave(const Lado& l, std::size_t fila) {
+  std::size_t h = 0;
+  for (std::size_t campo : l.clave)
+    h = h * 1000003u ^ std::hash<std::string_view>{}(dbase::trim(l.tabla.stored(fila, campo)));
+  return h;
+}
+
+// The old rows by key, in one flat table of row numbers (no allocation per row: a big school's
+// ASIGT has tens of thousands). A key the host repeated chains its rows in file order, and each
+// new row of that key takes the next one not yet taken.
+class IndiceAnterior {
+ public:
+  explicit IndiceAnterior(const Lado& anterior) : l_(anterior) {
+    const dbase::DbfListing& t = l_.tabla;
+    std::size_t n = 16;
+    while (n < 2 * t.records()) n *= 2;
+    huecos_.assign(n, kNinguna);
+    siguiente_.assign(t.records(), kNinguna);
+    turno_.assign(t.records(), kNinguna);
+    std::vector<std::size_t> cola(t.records(), kNinguna);
+    for (std::size_t r = 0; r < t.records(); ++r) {
+      if (t.deleted(r)) continue;
+      std::size_t& hueco = buscarHueco(l_, r);
+      if (hueco == kNinguna) {
+        hueco = r;
+        turno_[r] = cola[r] = r;
+      } else {
+        siguiente_[cola[hueco]] = r;
+        cola[hueco] = r;
+      }
+    }
+  }
+  // The next old row not yet taken whose key is that of `fila` in `nueva`.
+  std::size_t tomar(const Lado& nueva, std::size_t fila, const std::vector<bool>& tomadas) {
+    const std::size_t cabeza = buscarHueco(nueva, fila);
+    if (cabeza == kNinguna) return kNinguna;
+    std::size_t r = turno_[cabeza];
+    while (r != kNinguna && tomadas[r]) r = siguiente_[r];
+    turno_[cabeza] = r == kNinguna ? kNinguna : siguiente_[r];
+    return r;
+  }
+
+ private:
+  std::size_t& buscarHueco(const Lado& l, std::size_t fila) {
+    const std::size_t mascara = huecos_.size() - 1;
+    for (std::size_t i = hashClave(l, fila) & mascara;; i = (i + 1) & mascara)
+      if (huecos_[i] == kNinguna || mismaClave(l, fila, l_, huecos_[i])) return huecos_[i];
+  }
+  const Lado& l_;
+  std::vector<std::size_t> huecos_;     // a chain's first row, or kNinguna
+  std::vector<std::size_t> siguiente_;  // the next row of the same key
+  std::vector<std::size_t> turno_;      // per chain's first row, the next row not yet taken
+};
+
 CambiosTabla comparar(const Descripcion& d, const Lado& nueva, const Lado* anterior,
                       FuentesNombres& fuentes) {
   CambiosTabla c{d.tabla, d.clave, d.titulo, d.palabras, {}, {}, {}};
@@ -196,7 +258,6 @@ CambiosTabla comparar(const Descripcion& d, const Lado& nueva, const Lado* anter
   const auto fila = [&](const Lado& l, std::size_t r) {
     return FilaCambiada{l.codigo(r), nombreFila(d, l.tabla, r, fuentes), {}};
   };
-  std::string k;
   if (!anterior) {
     for (std::size_t r = 0; r < tn.records(); ++r)
       if (!tn.deleted(r)) c.nuevas.push_back(fila(nueva, r));
@@ -207,36 +268,27 @@ CambiosTabla comparar(const Descripcion& d, const Lado& nueva, const Lado* anter
   std::vector<std::pair<std::size_t, std::size_t>> comunes;
   for (std::size_t f = 0; f < tn.fields().size(); ++f) {
     bool esClave = false;
-    for (std::size_t k2 : nueva.clave) esClave |= k2 == f;
+    for (std::size_t k : nueva.clave) esClave |= k == f;
     if (esClave) continue;
     if (const auto g = campoDe(ta, tn.fields()[f].name)) comunes.emplace_back(f, *g);
   }
-  // The old rows by key; a key the host repeated chains its rows in file order, and each new
-  // row of that key takes the next one.
-  std::unordered_map<std::string, std::size_t> primera;
-  std::vector<std::size_t> siguiente(ta.records(), kNinguna);
-  primera.reserve(ta.records());
-  std::unordered_map<std::size_t, std::size_t> colas;  // head row -> last row of its chain
-  for (std::size_t r = 0; r < ta.records(); ++r) {
-    if (ta.deleted(r)) continue;
-    anterior->claveDe(r, k);
-    const auto [it, nueva1] = primera.try_emplace(k, r);
-    if (nueva1) continue;
-    std::size_t& cola = colas.try_emplace(it->second, it->second).first->second;
-    siguiente[cola] = r;
-    cola = r;
-  }
+  // A new export of much the same document writes its rows in the same order: while every old
+  // row so far has been paired in its place, the one in the same place is tried first, and the
+  // index is made the first time it does not match (from then on, it alone pairs, so that a
+  // repeated key keeps its file order).
+  std::optional<IndiceAnterior> indice;
   std::vector<bool> emparejada(ta.records(), false);
   for (std::size_t r = 0; r < tn.records(); ++r) {
     if (tn.deleted(r)) continue;
-    nueva.claveDe(r, k);
-    const auto it = primera.find(k);
-    if (it == primera.end() || it->second == kNinguna) {
+    std::size_t a = r;
+    if (indice || a >= ta.records() || ta.deleted(a) || !mismaClave(nueva, r, *anterior, a)) {
+      if (!indice) indice.emplace(*anterior);
+      a = indice->tomar(nueva, r, emparejada);
+    }
+    if (a == kNinguna) {
       c.nuevas.push_back(fila(nueva, r));
       continue;
     }
-    const std::size_t a = it->second;
-    it->second = siguiente[a];
     emparejada[a] = true;
     std::vector<CampoCambiado> campos;
     for (const auto& [f, g] : comunes) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "base/cambios.h"
 #include "base/informe.h"
 
 namespace tov {
@@ -16,6 +17,7 @@ struct ResultadoEjecucion {
   std::filesystem::path entrada;  // the document converted, or the file that was missing
   std::filesystem::path salida;   // the way back's result document
   std::filesystem::path horario;  // the solved week's index.html, when its pages were written
+  Cambios cambios;                // what an export changed in the tables it replaced
 };
 
 // No input to convert: `mensaje` as the user has always read it, and the file missing.

@@ -13,7 +13,9 @@ the other, so that a slow moment of the shared machine falls on all of them alik
 Floors: exportar against `xmllint --noout` of the same file (libxml2's own parse, which it
 cannot avoid); importar against that parse plus reading SOLUC.DBF (`cat`) plus writing a file
 as large as the document importar writes (`head -c` from /dev/zero): no program writes those
-bytes for free."""
+bytes for free. exportar runs into the folder a first exportar filled, so it compares the old
+tables with the new; exportar-vacia is that first one, into a folder removed before each run,
+and its CPU/suelo column is exportar's CPU against its own."""
 import argparse
 import os
 import re
@@ -32,10 +34,16 @@ GENERADOR = AQUI / "generar_centro.py"
 META_EXPORTAR = 1.0
 META_IMPORTAR = 1.3
 META_CRECIMIENTO = 9.0
+# A second exportar into a full folder compares the old tables with the new: at most this much
+# CPU against the first into an empty one.
+META_CARPETA_LLENA = 1.10
 
 
-def medir(orden):
-    """Wall seconds and CPU seconds of one run; its output is discarded."""
+def medir(orden, preparar=None):
+    """Wall seconds and CPU seconds of one run; its output is discarded. `preparar` runs
+    first, outside the measure."""
+    if preparar:
+        preparar()
     with open(os.devnull, "wb") as nulo:
         t0 = time.perf_counter()
         p = subprocess.Popen(orden, stdout=nulo, stderr=nulo)
@@ -46,10 +54,12 @@ def medir(orden):
     return pared, uso.ru_utime + uso.ru_stime
 
 
-def pico(orden):
+def pico(orden, preparar=None):
     """Peak resident KiB of one run, taken by /usr/bin/time in a run of its own: a child
     forked from this Python process would count Python's pages (the high-water mark survives
     exec), and time's own start would blur the CPU of the small sizes."""
+    if preparar:
+        preparar()
     with tempfile.NamedTemporaryFile("r") as salida:
         subprocess.run(["/usr/bin/time", "-f", "%M", "-o", salida.name] + orden, check=True,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
@@ -122,18 +132,23 @@ def main():
                 carpeta = Path(tmp) / forma / str(escala)
                 xml, trabajo, bytes_resultado = generar(forma, escala, carpeta, cli)
                 soluc = trabajo / "SOLUC.DBF"
+                vacia = carpeta / "VACIA"
                 ordenes = {
+                    # Into the full folder: the old tables are compared with the new ones.
                     "exportar": [cli, "exportar", xml, "--carpeta", trabajo],
+                    # The first exportar: the folder is removed before each run, unmeasured.
+                    "exportar-vacia": [cli, "exportar", xml, "--carpeta", vacia],
                     "xmllint": ["xmllint", "--noout", xml],
                     "importar": [cli, "importar", xml, "--carpeta", trabajo],
                     "suelo-imp": ["sh", "-c", 'xmllint --noout "$1" && cat "$2" >/dev/null && '
                                   'head -c "$3" /dev/zero >"$4"', "-", xml, soluc,
                                   str(bytes_resultado), carpeta / "suelo-escrito.xml"],
                 }
+                preparar = {"exportar-vacia": lambda: shutil.rmtree(vacia, ignore_errors=True)}
                 datos = {k: [] for k in ordenes}
                 for _ in range(args.repeticiones):
                     for k, orden in ordenes.items():
-                        datos[k].append(medir(orden) + (pico(orden),))
+                        datos[k].append(medir(orden, preparar.get(k)) + (pico(orden, preparar.get(k)),))
                 kb = xml.stat().st_size // 1024
                 for k in ordenes:
                     pared = [d[0] for d in datos[k]]
@@ -150,6 +165,11 @@ def main():
                         v = vaciados(ordenes[k])
                         vac = "no medible" if v is None else (
                             f"{v[0]} fsync, {v[1] * 1000:.1f} ms = {100 * v[1] / v[2]:.0f}%")
+                    if k == "exportar-vacia":
+                        razon = f"{statistics.median(d[1] for d in datos['exportar']) / statistics.median(cpu):.2f}"
+                        if escala == escalas[-1]:
+                            metas.append((f"exportar en carpeta llena: CPU ≤ {META_CARPETA_LLENA:g}x en vacía",
+                                          float(razon) <= META_CARPETA_LLENA, razon))
                     filas.append((f"{escala}x", str(kb), k, con_margen(cpu), con_margen(pared),
                                   f"{mem:.0f}", razon, razon_mem, vac))
                     if escala == escalas[-1] and suelo:

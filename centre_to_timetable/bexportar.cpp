@@ -20,14 +20,18 @@ ResultadoEjecucion exportar(const SolicitudExportar& solicitud) {
   if (auto falta = faltaEntrada(solicitud)) return std::move(*falta);
   // Looked at before the run creates the folder.
   const std::filesystem::path prefijo = prefijoWineNuevo(solicitud.carpetaTrabajo);
-  const Conversion conversion{solicitud.carpetaTrabajo, SistemaArchivos::real()};
+  Cambios cambios;
+  const Conversion conversion{solicitud.carpetaTrabajo, SistemaArchivos::real(), nullptr, &cambios,
+                              solicitud.tablasAnteriores};
   Informe informe = convertirCentro(solicitud.documento, conversion);
   if (!prefijo.empty())
     informe.avisar("prefijo_wine_nuevo",
                    "La carpeta de Wine " + os::pathToUtf8(prefijo) +
                        " no existía: compruebe WINEPREFIX, porque un Orvantis que use otra no "
                        "verá estas tablas");
-  return resultadoCompletado(std::move(informe), solicitud.documento);
+  ResultadoEjecucion r = resultadoCompletado(std::move(informe), solicitud.documento);
+  r.cambios = std::move(cambios);
+  return r;
 }
 
 }  // namespace tov

@@ -11,6 +11,9 @@ namespace tov {
 struct SolicitudExportar {
   std::filesystem::path documento;       // the centre document to convert
   std::filesystem::path carpetaTrabajo;  // where the tables go, created when missing
+  // The folder whose tables the new ones are compared with; empty: the work folder. A dry
+  // run writes into a folder of its own and compares with the real one.
+  std::filesystem::path tablasAnteriores = {};
 };
 
 // Nothing when the document is there; otherwise the "no input" result naming it.

@@ -7,6 +7,7 @@
 #include "base/bloqueo_carpeta.h"
 #include "base/carpeta_trabajo.h"
 #include "base/sustitucion_tablas.h"
+#include "centre_to_timetable/cambios_tablas.h"
 #include "formats/documento_xml.h"
 
 namespace fs = std::filesystem;
@@ -53,6 +54,10 @@ Informe convertirCentro(const fs::path& xml, const Conversion& conversion,
                archivos};
   for (const auto& g : generadores) g.generar(ctx);
 
+  if (conversion.cambios)
+    *conversion.cambios = compararTablas(
+        conversion.anteriores.empty() ? conversion.carpeta : conversion.anteriores,
+        sustitucion.nuevo());
   sustitucion.confirmar();
   carpeta.conservar();
   return informe;

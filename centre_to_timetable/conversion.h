@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/cambios.h"
 #include "base/informe.h"
 #include "centre_to_timetable/contexto.h"
 
@@ -23,6 +24,10 @@ struct Conversion {
   std::filesystem::path carpeta;  // the work folder, created when missing
   SistemaArchivos& archivos;      // every write, move and removal of the run
   const std::vector<Generador>* generadores = nullptr;  // nullptr: the seven builders
+  // When given, filled with what the new tables change in the old ones, compared just before
+  // they are replaced: those of `anteriores`, or of the work folder when it is empty.
+  Cambios* cambios = nullptr;
+  std::filesystem::path anteriores = {};
 };
 
 // The run with lists of its own: the catalogue lists and the session templates live as long

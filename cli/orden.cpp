@@ -46,6 +46,7 @@ std::string ayuda() {
          "                     " + os::pathToUtf8(carpetaTrabajoPorDefecto()) + ")\n"
          "  --comprobar        ensayo: lo hace todo en una carpeta temporal, muestra el informe\n"
          "                     y no cambia nada en la carpeta de trabajo ni junto al documento\n"
+         "                     (exportar: dice qué cambiaría en las tablas de la carpeta)\n"
          "  --informe FICHERO  guarda el informe completo (texto UTF-8) en FICHERO\n"
          "  --estricto         termina con estado 4 si algún dato no se ha escrito\n"
          "  --horario CARPETA  (importar) escribe en CARPETA el horario resuelto como páginas\n"
@@ -190,6 +191,48 @@ std::string_view claveNivel(Nivel nivel) {
   return {};
 }
 
+void escribirFilas(std::ostream& out, const char* clave, const std::vector<FilaCambiada>& filas) {
+  out << json::cadena(clave) << ":[";
+  for (std::size_t i = 0; i < filas.size(); ++i) {
+    const FilaCambiada& f = filas[i];
+    out << (i ? "," : "") << "{\"codigo\":" << json::cadena(f.codigo)
+        << ",\"nombre\":" << json::cadena(f.nombre);
+    if (!f.campos.empty()) {
+      out << ",\"campos\":[";
+      for (std::size_t k = 0; k < f.campos.size(); ++k)
+        out << (k ? "," : "") << "{\"campo\":" << json::cadena(f.campos[k].campo)
+            << ",\"antes\":" << json::cadena(f.campos[k].antes)
+            << ",\"despues\":" << json::cadena(f.campos[k].despues) << "}";
+      out << "]";
+    }
+    out << "}";
+  }
+  out << "]";
+}
+
+// "cambios": whether there was anything to compare with, then per table its rows added,
+// removed and changed, and the old tables that could not be read.
+void escribirCambios(std::ostream& out, const Cambios& c) {
+  const bool primera = c.estado == Cambios::Estado::PrimeraExportacion;
+  out << ",\"cambios\":{\"primera_exportacion\":" << (primera ? "true" : "false")
+      << ",\"resumen\":" << json::cadena(c.resumen()) << ",\"tablas\":{";
+  for (std::size_t i = 0; i < c.tablas.size(); ++i) {
+    const CambiosTabla& t = c.tablas[i];
+    out << (i ? "," : "") << json::cadena(t.clave) << ":{\"tabla\":" << json::cadena(t.tabla) << ",";
+    escribirFilas(out, "nuevos", t.nuevas);
+    out << ",";
+    escribirFilas(out, "quitados", t.quitadas);
+    out << ",";
+    escribirFilas(out, "cambiados", t.cambiadas);
+    out << "}";
+  }
+  out << "},\"no_comparadas\":[";
+  for (std::size_t i = 0; i < c.ilegibles.size(); ++i)
+    out << (i ? "," : "") << "{\"tabla\":" << json::cadena(c.ilegibles[i].tabla)
+        << ",\"mensaje\":" << json::cadena(c.ilegibles[i].motivo) << "}";
+  out << "]}";
+}
+
 void escribirJson(std::ostream& out, const std::string& resultado, const Opciones& o,
                   const ResultadoEjecucion* r, const std::string& mensaje) {
   out << "{\"resultado\":" << json::cadena(resultado)
@@ -222,6 +265,7 @@ void escribirJson(std::ostream& out, const std::string& resultado, const Opcione
       primera = false;
     }
     out << "]";
+    if (r->cambios.estado != Cambios::Estado::SinComparar) escribirCambios(out, r->cambios);
   }
   out << "}\n";
 }
@@ -257,6 +301,8 @@ ResultadoEjecucion ejecutar(const Opciones& o) {
     if (!o.comprobar) return exportar(solicitud);
     CarpetaEnsayo ensayo;
     solicitud.carpetaTrabajo = ensayo.ruta();
+    // The preview of what the export would change: the real folder's tables, only read.
+    solicitud.tablasAnteriores = o.carpeta;
     return exportar(solicitud);
   }
   SolicitudImportar solicitud{o.fichero, o.carpeta, {}, o.horario};
@@ -333,7 +379,8 @@ int ejecutarOrden(const std::vector<std::string>& args, std::ostream& out, std::
     bool informeGuardado = false;
     if (!o.informe.empty()) {
       try {
-        SistemaArchivos::real().guardarAtomico(o.informe, r.informe.textoCompleto());
+        SistemaArchivos::real().guardarAtomico(o.informe,
+                                               r.informe.textoCompleto() + r.cambios.seccion(true));
         informeGuardado = true;
       } catch (const std::exception& e) {
         r.informe.avisar("informe_no_escrito", std::string("El informe no se ha guardado: ") + e.what());
@@ -342,7 +389,7 @@ int ejecutarOrden(const std::vector<std::string>& args, std::ostream& out, std::
     if (o.json) {
       escribirJson(out, "finalizado", o, &r, "");
     } else {
-      out << r.informe.texto() << "\n";
+      out << r.informe.texto() << r.cambios.seccion(false) << "\n";
       out << "Carpeta de trabajo: " << os::pathToUtf8(o.carpeta) << "\n";
       if (!o.comprobar && !r.salida.empty())
         out << "Documento escrito: " << os::pathToUtf8(r.salida) << "\n";

@@ -123,6 +123,12 @@ std::size_t DbfListing::deletedCount() const {
   return n;
 }
 
+std::string_view DbfListing::stored(std::size_t record, std::size_t field) const {
+  const Field& f = header_.fields[field];
+  return std::string_view(records_).substr(record * header_.recordLength + f.offset,
+                                           std::size_t(f.width));
+}
+
 ShownValue DbfListing::value(std::size_t record, std::size_t field) const {
   if (record >= records())
     throw ErrorTabla("Fila " + std::to_string(record + 1) + " de " + os::pathToUtf8(file_) +

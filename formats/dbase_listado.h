@@ -52,6 +52,9 @@ class DbfListing {
   bool deleted(std::size_t record) const;
   std::size_t deletedCount() const;
   ShownValue value(std::size_t record, std::size_t field) const;
+  // The field's bytes as stored (Windows-1252 text, blanks included): for telling two
+  // records apart without decoding their values. Both numbers must be in range.
+  std::string_view stored(std::size_t record, std::size_t field) const;
 
  private:
   DbfListing() = default;

@@ -108,4 +108,36 @@ TEST(BExportar, AnErrorRestoresThePointerAndLeavesStatusAndWindow) {
   }
 }
 
+// A second export says in the box what it changed in the tables it replaced, and the details
+// end with a section of their own; the first one says there was nothing to compare with.
+TEST(BExportar, TheBoxSaysWhatTheExportChanged) {
+  Mundo m;
+  EstadoPrograma estado;
+  estado.carpetaTrabajo = m.trabajo;
+  InterfazGuionada ui;
+  ui.respuesta = m.xml;
+  BExportarClick(estado, ui);
+  EXPECT_NE(ui.informativo.find("\nPrimera exportación a esta carpeta: no había tablas anteriores"),
+            std::string::npos)
+      << ui.informativo;
+
+  // Nuria González Oñate (MDR's neighbour, named nowhere else) leaves.
+  std::string doc = leerArchivo(m.xml);
+  const auto inicio = doc.find("    <Profesor Codigo=\"NGO\"");
+  ASSERT_NE(inicio, std::string::npos);
+  doc.erase(inicio, doc.find('\n', inicio) + 1 - inicio);
+  escribirArchivo(m.xml, doc);
+  BExportarClick(estado, ui);
+  const std::string linea = "Cambios respecto a las tablas anteriores: 1 profesor menos";
+  const auto enCaja = ui.informativo.find("\n" + linea);
+  ASSERT_NE(enCaja, std::string::npos) << ui.informativo;
+  const std::string_view tras = std::string_view(ui.informativo).substr(enCaja + 1 + linea.size());
+  EXPECT_TRUE(tras.empty() || tras[0] == '\n') << ui.informativo;  // the whole line, no more
+  const auto seccion = ui.detalle.find("\n" + linea + "\n\nProfesores (PROFT):\n- quitado: NGO ");
+  ASSERT_NE(seccion, std::string::npos) << ui.detalle;
+  // After the report's levels: nothing of them follows.
+  for (const char* nivel : {"Datos no escritos (", "Datos cambiados (", "Rutina ("})
+    EXPECT_EQ(ui.detalle.find(nivel, seccion), std::string::npos) << nivel;
+}
+
 }  // namespace

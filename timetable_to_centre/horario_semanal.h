@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace tov {
@@ -48,6 +49,20 @@ struct CargaIncompleta {
   long pedidas = 0;
 };
 
+// What a sheet's header says of its owner beyond the name: a group's course of study and
+// tutor, a teacher's department.
+struct FichaTitular {
+  std::string detalle;  // course of study, or department
+  std::string tutor;    // groups only
+};
+
+// An ASIGT row that names no group of GRUPOST, or several (`grupos`, their codes).
+struct FilaAsigtSinGrupo {
+  int filaAsigt = 0;
+  std::string descripcion;
+  std::vector<std::string> grupos;
+};
+
 struct DatosHorario {
   std::string nombreCentro;
   std::string cursoEscolar;
@@ -58,6 +73,8 @@ struct DatosHorario {
   std::vector<Colocacion> colocaciones;
   std::vector<FilaDescartada> descartadas;
   std::vector<CargaIncompleta> cargasIncompletas;
+  std::vector<FilaAsigtSinGrupo> asigtSinGrupo;
+  std::unordered_map<std::string, FichaTitular> fichasGrupo, fichasProfesor;  // by code
 };
 
 enum class TipoRejilla { Grupo, Profesor, Aula };

@@ -75,9 +75,15 @@ ul.enlaces li { break-inside: avoid; }
   .nav, #filtro { display: none; }
   h2, h3 { break-after: avoid; }
   .hoja { max-width: none; margin: 0; padding: 0; border: 0; box-shadow: none; }
-  .rejilla { break-after: page; break-inside: avoid; content-visibility: visible; }
+  /* One sheet per timetable whatever it holds: the sheet is the page's height and clips
+     what would spill onto a second one. */
+  .rejilla { break-after: page; break-inside: avoid; content-visibility: visible;
+    height: 186mm; overflow: hidden; }
   .rejilla:last-of-type { break-after: auto; }
-  table.horario { height: 156mm; }
+  table.horario { height: 150mm; }
+  .con-faltan table.horario { height: 140mm; }
+  .faltan { font-size: 7.5pt; margin-top: 4px; display: -webkit-box; -webkit-box-orient: vertical;
+    -webkit-line-clamp: 2; overflow: hidden; }
   .horario tr { break-inside: avoid; }
   .horario td { height: auto; padding: 3px 4px; font-size: 8pt; line-height: 1.18; }
   .c b, .t b { font-size: 9pt; }
@@ -206,13 +212,15 @@ class Escritor {
   void rejilla(const Rejilla& r) {
     // Many sessions or days: smaller print, so that the grid still fits its sheet.
     const bool densa = r.franjas.size() > 8 || r.dias.size() > 5;
-    *this << (densa ? "<section class=\"hoja rejilla densa\" id=\""
-                    : "<section class=\"hoja rejilla\" id=\"")
+    *this << "<section class=\"hoja rejilla" << (densa ? " densa" : "")
+          << (r.cargasIncompletas.empty() ? "" : " con-faltan") << "\" id=\""
           << anclaRejilla(r.tipo, r.titular.codigo).c_str() << "\" data-codigo=\""
           << Texto{r.titular.codigo} << "\">\n"
           << "<header><div><h2>Horario de " << Texto{mostrado(r.titular)} << "</h2>"
           << "<p class=\"quien\">" << tipoEnSingular(r.tipo) << " · código "
-          << Texto{r.titular.codigo} << "</p></div>"
+          << Texto{r.titular.codigo};
+    ficha(r);
+    *this << "</p></div>"
           << "<p class=\"centro\"><b>" << Texto{d_.nombreCentro} << "</b><br>Curso "
           << Texto{d_.cursoEscolar} << "</p></header>\n"
           << "<table class=\"horario\">\n<thead><tr><th class=\"hora\">Hora</th>";
@@ -242,6 +250,17 @@ class Escritor {
           << "</span></p>\n</section>\n";
   }
 
+  // The course of study and tutor of a group, the department of a teacher.
+  void ficha(const Rejilla& r) {
+    const auto& fichas = r.tipo == TipoRejilla::Grupo ? d_.fichasGrupo : d_.fichasProfesor;
+    const auto it = fichas.find(r.titular.codigo);
+    if (r.tipo == TipoRejilla::Aula || it == fichas.end()) return;
+    const FichaTitular& f = it->second;
+    if (!f.detalle.empty())
+      *this << (r.tipo == TipoRejilla::Grupo ? " · " : " · Departamento: ") << Texto{f.detalle};
+    if (!f.tutor.empty()) *this << "<br><span class=\"tutor\">Tutor/a: " << Texto{f.tutor} << "</span>";
+  }
+
   void indice(const HorarioSemanal& h) {
     *this << "<main class=\"hoja indice\">\n<header class=\"portada\"><h1>Horarios"
           << (d_.nombreCentro.empty() ? "" : " de ") << Texto{d_.nombreCentro} << "</h1><p>Curso "
@@ -264,6 +283,7 @@ class Escritor {
     *this << "<h2>Avisos</h2>\n";
     conflictos(h);
     cargas();
+    sinGrupo();
     fuera(h);
     descartadas();
 
@@ -361,6 +381,26 @@ class Escritor {
     *this << "</tbody></table>\n";
     resto(d_.cargasIncompletas.size(),
           "Todos están, con lo que les falta, al pie de su horario («Sesiones sin colocar»).");
+  }
+
+  void sinGrupo() {
+    *this << "<h3>Filas de ASIGT sin un grupo (" << long(d_.asigtSinGrupo.size()) << ")</h3>\n";
+    if (d_.asigtSinGrupo.empty()) return nada("Ninguna");
+    *this << "<p class=\"nota\">Una fila de ASIGT se reconoce por turno, nivel, curso, grupo y "
+             "ASIG_GESTION; estas no corresponden a ningún grupo, o a más de uno, y no se "
+             "cuentan en ningún horario.</p>\n"
+             "<table class=\"lista\"><thead><tr><th>Fila</th><th>Fila de ASIGT</th>"
+             "<th>Grupos posibles</th></tr></thead><tbody>\n";
+    for (const FilaAsigtSinGrupo& f : primeras(d_.asigtSinGrupo)) {
+      *this << "<tr><td class=\"n\">" << long{f.filaAsigt} << "</td><td>" << Texto{f.descripcion}
+            << "</td><td>";
+      if (f.grupos.empty()) *this << "ninguno";
+      for (std::size_t k = 0; k < f.grupos.size(); ++k)
+        *this << (k ? ", " : "") << Texto{f.grupos[k]};
+      *this << "</td></tr>\n";
+    }
+    *this << "</tbody></table>\n";
+    resto(d_.asigtSinGrupo.size(), "Todas están en el informe de la conversión.");
   }
 
   void fuera(const HorarioSemanal& h) {

@@ -509,3 +509,97 @@ TEST(Navegador, ReadsEveryPlacementBackFromItsCell) {
 }
 
 }  // namespace
+
+namespace {
+
+// Pages of a PDF that chromium printed: its page objects ("/Type /Pages" is the tree).
+std::size_t paginasDelPdf(const std::string& pdf) {
+  std::size_t n = 0;
+  for (std::size_t p = pdf.find("/Type /Page"); p != std::string::npos; p = pdf.find("/Type /Page", p + 1))
+    if (pdf.compare(p, 12, "/Type /Pages") != 0) ++n;
+  return n;
+}
+
+// `pagina` printed by chromium to PDF, A4 landscape as its style asks.
+std::string pdfDeChromium(const fs::path& pagina, const fs::path& perfil) {
+  const fs::path pdf = pagina.parent_path() / (pagina.stem().string() + ".pdf");
+  const std::string orden =
+      "timeout 180 chromium --headless --no-sandbox --disable-gpu --disable-quic --no-first-run "
+      "--disable-background-networking --disable-component-update --disable-sync "
+      "--user-data-dir='" + perfil.string() + "' --no-pdf-header-footer --print-to-pdf='" +
+      pdf.string() + "' 'file://" + pagina.string() + "' >/dev/null 2>&1";
+  EXPECT_EQ(std::system(orden.c_str()), 0) << orden;
+  return leerArchivo(pdf);
+}
+
+// Grids that each push the sheet in one way: a long line of unplaced sessions, a dense week
+// with two placements in every cell, long names everywhere.
+struct CasoHoja {
+  const char* nombre;
+  void (*anadir)(DatosHorario&, const Colocacion::Ref& grupo);
+};
+
+const Colocacion::Ref kProfesor{"ANA", "Ocaña Bermúdez de Castro y Fernández, María Eugenia del Pilar"};
+const Colocacion::Ref kAula{"LAB", "Laboratorio de Física y Química del edificio norte"};
+
+DatosHorario semanaParaImprimir(const std::vector<CasoHoja>& casos) {
+  DatosHorario d;
+  d.nombreCentro = "IES Guadalquivir de Peñaflor";
+  d.cursoEscolar = "2025-2026";
+  d.fechaExportacion = "05/09/2026 10:42";
+  DiaRejilla dia;
+  for (int h = 0; h < 10; ++h) {
+    const int inicio = 8 * 60 + h * 55 + (h >= 3 ? 30 : 0);
+    auto hhmm = [](int m) {
+      char b[6];
+      std::snprintf(b, sizeof b, "%02d:%02d", m / 60 % 100, m % 60);
+      return std::string(b);
+    };
+    dia.franjas.push_back({hhmm(inicio), hhmm(inicio + 55)});
+  }
+  for (int n = 1; n <= 6; ++n) {
+    dia.numero = n;
+    d.dias.push_back(dia);
+  }
+  int k = 0;
+  for (const CasoHoja& c : casos) {
+    const Colocacion::Ref g{"G" + std::to_string(++k), std::string("1º ESO ") + c.nombre};
+    d.fichasGrupo[g.codigo] = {"Educación Secundaria Obligatoria para personas adultas, modalidad semipresencial",
+                               kProfesor.nombre};
+    c.anadir(d, g);
+  }
+  return d;
+}
+
+void colocarSemana(DatosHorario& d, const Colocacion::Ref& g, int porCelda) {
+  for (const DiaRejilla& dia : d.dias)
+    for (const Franja& f : dia.franjas)
+      for (int i = 0; i < porCelda; ++i)
+        d.colocaciones.push_back(colocacion(int(d.colocaciones.size() + 1), dia.numero, f, g,
+                                            {"MACS" + std::to_string(i), "Matemáticas Aplicadas a las Ciencias Sociales " + std::to_string(i)},
+                                            kProfesor, kAula));
+}
+
+TEST(Impresion, EveryGroupPrintsOnExactlyOneSheet) {
+  if (!hayChromium()) GTEST_SKIP() << "chromium no está instalado (./test lo instala)";
+  const std::vector<CasoHoja> casos = {
+      {"con una semana sencilla", [](DatosHorario& d, const Colocacion::Ref& g) { colocarSemana(d, g, 1); }},
+      {"con muchas materias sin colocar",
+       [](DatosHorario& d, const Colocacion::Ref& g) {
+         colocarSemana(d, g, 1);
+         for (int i = 0; i < 30; ++i)
+           d.cargasIncompletas.push_back({g, {"M" + std::to_string(i), "Materia optativa de nombre largo número " + std::to_string(i)}, 1, 4});
+       }},
+      {"con dos clases en cada celda", [](DatosHorario& d, const Colocacion::Ref& g) { colocarSemana(d, g, 2); }},
+      {"sin nada colocado",
+       [](DatosHorario& d, const Colocacion::Ref& g) {
+         d.cargasIncompletas.push_back({g, {"MAT", "Matemáticas"}, 0, 4});
+       }},
+  };
+  const DatosHorario d = semanaParaImprimir(casos);
+  CarpetaTemporal tmp;
+  for (const Pagina& p : paginasHorario(d)) escribirArchivo(tmp / p.nombre, p.html);
+  EXPECT_EQ(paginasDelPdf(pdfDeChromium(tmp / "grupos.html", tmp / "perfil")), casos.size());
+}
+
+}  // namespace

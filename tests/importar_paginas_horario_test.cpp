@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "apoyo/carpeta_temporal.h"
+#include "apoyo/chromium.h"
 #include "apoyo/salida_de_orden.h"
 #include "timetable_to_centre/paginas_horario.h"
 
@@ -174,14 +175,6 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.nombre); });
 
 // --- A real browser ----------------------------------------------------------------------
-
-bool hayChromium() {
-  const char* path = std::getenv("PATH");
-  std::stringstream s(path ? path : "");
-  for (std::string dir; std::getline(s, dir, ':');)
-    if (!dir.empty() && access((fs::path(dir) / "chromium").c_str(), X_OK) == 0) return true;
-  return false;
-}
 
 // The document as the browser built it, after reading the file.
 std::string domDeChromium(const fs::path& pagina, const fs::path& perfil) {
@@ -512,26 +505,6 @@ TEST(Navegador, ReadsEveryPlacementBackFromItsCell) {
 
 namespace {
 
-// Pages of a PDF that chromium printed: its page objects ("/Type /Pages" is the tree).
-std::size_t paginasDelPdf(const std::string& pdf) {
-  std::size_t n = 0;
-  for (std::size_t p = pdf.find("/Type /Page"); p != std::string::npos; p = pdf.find("/Type /Page", p + 1))
-    if (pdf.compare(p, 12, "/Type /Pages") != 0) ++n;
-  return n;
-}
-
-// `pagina` printed by chromium to PDF, A4 landscape as its style asks.
-std::string pdfDeChromium(const fs::path& pagina, const fs::path& perfil) {
-  const fs::path pdf = pagina.parent_path() / (pagina.stem().string() + ".pdf");
-  const std::string orden =
-      "timeout 180 chromium --headless --no-sandbox --disable-gpu --disable-quic --no-first-run "
-      "--disable-background-networking --disable-component-update --disable-sync "
-      "--user-data-dir='" + perfil.string() + "' --no-pdf-header-footer --print-to-pdf='" +
-      pdf.string() + "' 'file://" + pagina.string() + "' >/dev/null 2>&1";
-  EXPECT_EQ(std::system(orden.c_str()), 0) << orden;
-  return leerArchivo(pdf);
-}
-
 // Grids that each push the sheet in one way: a long line of unplaced sessions, a dense week
 // with two placements in every cell, long names everywhere.
 struct CasoHoja {
@@ -599,7 +572,9 @@ TEST(Impresion, EveryGroupPrintsOnExactlyOneSheet) {
   const DatosHorario d = semanaParaImprimir(casos);
   CarpetaTemporal tmp;
   for (const Pagina& p : paginasHorario(d)) escribirArchivo(tmp / p.nombre, p.html);
-  EXPECT_EQ(paginasDelPdf(pdfDeChromium(tmp / "grupos.html", tmp / "perfil")), casos.size());
+  const std::string pdf = pdfDeChromium(tmp / "grupos.html", tmp / "perfil");
+  ASSERT_FALSE(pdf.empty()) << "chromium no ha impreso";
+  EXPECT_EQ(paginasDelPdf(pdf), casos.size());
 }
 
 }  // namespace

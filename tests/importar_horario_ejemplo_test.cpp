@@ -120,6 +120,30 @@ TEST_F(Ejemplo, EachGroupsSheetNamesItWholeWithItsCourseOfStudyAndTutor) {
   EXPECT_EQ(conTutor, 11);
 }
 
+// The sample school's week breaks from 11:15 to 11:45: every sheet shows it as a band
+// between the third and the fourth session, and nowhere else.
+TEST_F(Ejemplo, TheBreakIsABandWithItsTimesOnEverySheet) {
+  for (const char* nombre : {"grupos.html", "profesores.html", "aulas.html"}) {
+    const std::string html = pagina(nombre);
+    std::size_t hojas = 0, bandas = 0, bienPuestas = 0;
+    for (std::size_t p = html.find("<section class=\"hoja rejilla"); p != std::string::npos;
+         p = html.find("<section class=\"hoja rejilla", p + 1))
+      ++hojas;
+    for (std::size_t p = html.find("<tr class=\"recreo\">"); p != std::string::npos;
+         p = html.find("<tr class=\"recreo\">", p + 1)) {
+      ++bandas;
+      const std::size_t antes = html.rfind("data-inicio=", p), despues = html.find("data-inicio=", p);
+      if (html.compare(antes, 19, "data-inicio=\"10:15\"") == 0 &&
+          html.compare(despues, 19, "data-inicio=\"11:45\"") == 0 &&
+          html.find("Recreo · 11:15–11:45", p) < despues)
+        ++bienPuestas;
+    }
+    EXPECT_GT(hojas, 0u) << nombre;
+    EXPECT_EQ(bandas, hojas) << nombre;
+    EXPECT_EQ(bienPuestas, hojas) << nombre;
+  }
+}
+
 TEST_F(Ejemplo, TheGroupsPagePrintsOneSheetPerGroup) {
   if (!hayChromium()) GTEST_SKIP() << "chromium no está instalado (./test lo instala)";
   const std::string pdf = pdfDeChromium(centro_->tmp / "horario" / "grupos.html", centro_->tmp / "perfil");

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -265,6 +266,7 @@ struct Lectura {
   std::vector<std::pair<int, std::string>> textos;  // SOLUC row, text shown
   std::set<CeldaVista> sinSesion, conflicto, todas;
   std::vector<std::string> titulos;
+  std::vector<std::pair<std::string, std::string>> cabeceras;  // grid's code, its usual room
   std::set<std::string> anclas;  // the grids' ids
 };
 
@@ -307,6 +309,8 @@ Lectura leerRejillas(const std::string& dom) {
     const std::string codigo = atributo(seccion, "data-codigo");
     l.anclas.insert(atributo(seccion, "id"));
     for (xmlNode* h2 : todos(seccion->children, "h2")) l.titulos.push_back(contenido(h2));
+    for (xmlNode* span : todos(seccion->children, "span"))
+      if (tieneClase(span, "habitual")) l.cabeceras.emplace_back(codigo, contenido(span));
     std::vector<int> columnas;
     for (xmlNode* th : todos(seccion->children, "th"))
       if (tieneAtributo(th, "data-dia")) columnas.push_back(std::stoi(atributo(th, "data-dia")));
@@ -461,13 +465,33 @@ TEST(Navegador, ReadsEveryPlacementBackFromItsCell) {
     std::sort(esperadas.begin(), esperadas.end());
     EXPECT_EQ(l.colocaciones, esperadas);
 
+    // The room most of a group's or teacher's lessons take (more than one), named once in
+    // the sheet's header instead of in each cell. This week has no ties.
+    std::map<std::string, std::string> habitual;
+    if (tipo.propia != &Colocacion::aula) {
+      std::map<std::string, std::map<std::string, int>> cuentas;
+      for (const Colocacion& c : d.colocaciones)
+        if (!c.tarea && !c.aula.codigo.empty()) ++cuentas[(c.*tipo.propia).codigo][c.aula.codigo];
+      for (const auto& [titular, porAula] : cuentas)
+        for (const auto& [aula, n] : porAula)
+          if (n > 1 && (habitual[titular].empty() || n > porAula.at(habitual[titular]))) habitual[titular] = aula;
+    }
     // Each cell's text holds the names as given and the codes of the subject and the others.
     for (const auto& [fila, texto] : l.textos) {
       const Colocacion& c = d.colocaciones[fila - 1];
       for (const Colocacion::Ref* r : {&c.materia, &(c.*tipo.otras[0]), &(c.*tipo.otras[1])}) {
-        EXPECT_NE(texto.find(r->nombre), std::string::npos) << texto;
-        EXPECT_NE(texto.find(r->codigo), std::string::npos) << texto;
+        const bool enCabecera = r == &c.aula && habitual[(c.*tipo.propia).codigo] == r->codigo;
+        EXPECT_EQ(texto.find(r->nombre) != std::string::npos, !enCabecera || r->nombre.empty()) << texto;
+        EXPECT_EQ(texto.find(r->codigo) != std::string::npos, !enCabecera || r->codigo.empty()) << texto;
       }
+    }
+    for (const auto& [titular, aula] : habitual) {
+      if (aula.empty()) continue;
+      std::string nombre;
+      for (const Colocacion& c : d.colocaciones)
+        if (c.aula.codigo == aula) nombre = c.aula.nombre;
+      EXPECT_NE(std::find(l.cabeceras.begin(), l.cabeceras.end(), std::pair{titular, "Aula: " + nombre + " " + aula}),
+                l.cabeceras.end()) << titular;
     }
     for (const CeldaVista& celda : l.todas)
       EXPECT_EQ(l.sinSesion.count(celda) == 1,

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -132,6 +133,9 @@ struct HorarioSemanal {
 // (start before the other's end; the same session always does; touching ones do not),
 // lessons and tasks alike. The result refers to `datos` by index.
 HorarioSemanal construirHorario(const DatosHorario& datos);
+
+// A time of day "H:MM" or "HH:MM" (seconds allowed and ignored, blanks around) in minutes.
+bool leerHora(std::string_view texto, int& minutos);
 
 // "L".."D" and "Lunes".."Domingo"; empty and "Día n" for a number out of 1..7.
 std::string letraDelDia(int dia);

@@ -3,6 +3,7 @@
 #include "base/sistema_archivos.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <utility>
@@ -11,6 +12,12 @@ namespace fs = std::filesystem;
 
 namespace tov {
 namespace {
+
+// "HH:MM" in minutes; -1 when it does not read so.
+int minutos(std::string_view t) {
+  int m = -1;
+  return leerHora(t, m) ? m : -1;
+}
 
 // Light greys only, patterns and words for every mark: the sheets go to black-and-white
 // printers and are read from a wall.
@@ -48,6 +55,17 @@ table.horario { width: 100%; border-collapse: collapse; table-layout: fixed; }
 .horario td.cf { border: 4px double #000;
   background: repeating-linear-gradient(45deg, #fff 0 6px, #e9e9e9 6px 8px); }
 .c, .t { margin: 0; }
+/* A tint and a stripe per subject, the same on every page; light enough that black print
+   stays readable, and the subject's name is always written in the cell. */
+.c { border-left: 4px solid var(--b, #777); background: var(--f, transparent); padding-left: 4px; }
+.m0 { --f: #fde9e7; --b: #c0392b; } .m1 { --f: #e7f0fd; --b: #2e6bc6; }
+.m2 { --f: #e8f7ea; --b: #2e8b47; } .m3 { --f: #fdf5e2; --b: #c8901a; }
+.m4 { --f: #f1e9fb; --b: #7d4cc2; } .m5 { --f: #e4f6f6; --b: #1f8a8a; }
+.m6 { --f: #fbe8f2; --b: #b8427c; } .m7 { --f: #eef3e3; --b: #6d8a22; }
+.m8 { --f: #fbeee4; --b: #b8642a; } .m9 { --f: #e8ecf5; --b: #4a5d8c; }
+.m10 { --f: #f3efe6; --b: #85704a; } .m11 { --f: #eaf4fb; --b: #3a86b4; }
+tr.recreo th { height: auto; padding: 1px 6px; font-size: 7.5pt; font-weight: normal;
+  background: #e9e9e9; letter-spacing: .12em; text-transform: uppercase; color: #333; }
 .c + .c, .c + .t, .t + .t { border-top: 1px dashed #777; margin-top: 4px; padding-top: 4px; }
 .c b, .t b { font-size: 10.5pt; }
 .t { border-left: 3px solid #777; padding-left: 5px; font-style: italic; }
@@ -85,6 +103,7 @@ ul.enlaces li { break-inside: avoid; }
   .faltan { font-size: 7.5pt; margin-top: 4px; display: -webkit-box; -webkit-box-orient: vertical;
     -webkit-line-clamp: 2; overflow: hidden; }
   .horario tr { break-inside: avoid; }
+  .horario tr.recreo th { height: 4mm; font-size: 6.5pt; padding: 0 4px; }
   .horario td { height: auto; padding: 3px 4px; font-size: 8pt; line-height: 1.18; }
   .c b, .t b { font-size: 9pt; }
   .densa .horario td { font-size: 7pt; padding: 2px 3px; }
@@ -212,6 +231,7 @@ class Escritor {
   void rejilla(const Rejilla& r) {
     // Many sessions or days: smaller print, so that the grid still fits its sheet.
     const bool densa = r.franjas.size() > 8 || r.dias.size() > 5;
+    aulaHabitual_ = r.tipo == TipoRejilla::Aula ? nullptr : aulaHabitual(r);
     *this << "<section class=\"hoja rejilla" << (densa ? " densa" : "")
           << (r.cargasIncompletas.empty() ? "" : " con-faltan") << "\" id=\""
           << anclaRejilla(r.tipo, r.titular.codigo).c_str() << "\" data-codigo=\""
@@ -220,6 +240,7 @@ class Escritor {
           << "<p class=\"quien\">" << tipoEnSingular(r.tipo) << " · código "
           << Texto{r.titular.codigo};
     ficha(r);
+    if (aulaHabitual_) *this << "<br><span class=\"habitual\">Aula: " << NombreYCodigo{*aulaHabitual_} << "</span>";
     *this << "</p></div>"
           << "<p class=\"centro\"><b>" << Texto{d_.nombreCentro} << "</b><br>Curso "
           << Texto{d_.cursoEscolar} << "</p></header>\n"
@@ -234,6 +255,11 @@ class Escritor {
             << "</span></th>";
       for (std::size_t c = 0; c < r.dias.size(); ++c) celda(r.tipo, r.celda(f, c));
       *this << "</tr>\n";
+      // A gap before the next session is a break: a thin band with its times.
+      if (f + 1 < r.franjas.size() && minutos(franja.fin) >= 0 &&
+          minutos(franja.fin) < minutos(r.franjas[f + 1].inicio))
+        *this << "<tr class=\"recreo\"><th colspan=\"" << long(r.dias.size() + 1) << "\">Recreo · "
+              << Texto{franja.fin} << "–" << Texto{r.franjas[f + 1].inicio} << "</th></tr>\n";
     }
     *this << "</tbody>\n</table>\n";
     if (!r.cargasIncompletas.empty()) {
@@ -316,7 +342,8 @@ class Escritor {
   // not about.
   void colocacion(TipoRejilla tipo, const Entrada& e) {
     const Colocacion& c = d_.colocaciones[e.colocacion];
-    *this << (c.tarea ? "<p class=\"t" : "<p class=\"c") << (e.fueraDeRejilla ? " fr" : "")
+    *this << (c.tarea ? "<p class=\"t" : "<p class=\"c m") << (c.tarea ? "" : colorDe(c.materia.codigo))
+          << (e.fueraDeRejilla ? " fr" : "")
           << "\" data-f=\"" << long{c.filaSoluc} << "\">";
     if (e.fueraDeRejilla) *this << "<span class=\"aviso\">⚠ fuera de la rejilla</span>";
     if (c.tarea) *this << "<span class=\"marca\">Tarea</span>";
@@ -325,9 +352,39 @@ class Escritor {
         {TipoRejilla::Grupo, &c.grupo},
         {TipoRejilla::Profesor, &c.profesor},
         {TipoRejilla::Aula, &c.aula}};
-    for (const auto& [otro, r] : otros)
+    for (const auto& [otro, r] : otros) {
+      // The sheet's usual room is named once, in its header.
+      if (otro == TipoRejilla::Aula && aulaHabitual_ && r->codigo == aulaHabitual_->codigo) continue;
       if (otro != tipo && !mostrado(*r).empty()) *this << "<br>" << NombreYCodigo{*r};
+    }
     *this << "</p>";
+  }
+
+  // The room most of a grid's lessons take, when one takes more than one lesson; ties go to
+  // the first met.
+  const Colocacion::Ref* aulaHabitual(const Rejilla& r) const {
+    std::vector<std::pair<const Colocacion::Ref*, long>> cuentas;
+    for (const Celda& c : r.celdas)
+      for (const Entrada& e : c.clases) {
+        const Colocacion::Ref& aula = d_.colocaciones[e.colocacion].aula;
+        if (aula.codigo.empty()) continue;
+        auto it = std::find_if(cuentas.begin(), cuentas.end(),
+                               [&](const auto& p) { return p.first->codigo == aula.codigo; });
+        if (it == cuentas.end()) cuentas.push_back({&aula, 1});
+        else ++it->second;
+      }
+    const std::pair<const Colocacion::Ref*, long>* mejor = nullptr;
+    for (const auto& p : cuentas)
+      if (!mejor || p.second > mejor->second) mejor = &p;
+    return mejor && mejor->second > 1 ? mejor->first : nullptr;
+  }
+
+  // One of twelve tints, from the subject's code, so that it is the same on every page.
+  static const char* colorDe(std::string_view codigo) {
+    static const char* const clases[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11"};
+    std::uint32_t h = 2166136261u;  // FNV-1a
+    for (char ch : codigo) h = (h ^ static_cast<unsigned char>(ch)) * 16777619u;
+    return clases[h % 12];
   }
 
   void nada(const char* palabra) { *this << "<p class=\"nota\">" << palabra << ".</p>\n"; }
@@ -452,6 +509,7 @@ class Escritor {
 
   const DatosHorario& d_;
   std::string& o_;
+  const Colocacion::Ref* aulaHabitual_ = nullptr;  // of the grid being written
 };
 
 // About what one placement takes in a grid, to reserve each page once.

@@ -106,7 +106,9 @@ ul.enlaces li { break-inside: avoid; }
   .horario tr.recreo th { height: 4mm; font-size: 6.5pt; padding: 0 4px; }
   .horario td { height: auto; padding: 3px 4px; font-size: 8pt; line-height: 1.18; }
   .c b, .t b { font-size: 9pt; }
-  .densa .horario td { font-size: 7pt; padding: 2px 3px; }
+  .densa .horario td { font-size: 7pt; padding: 2px 3px; line-height: 1.1; }
+  .densa .c + .c, .densa .c + .t, .densa .t + .t { margin-top: 2px; padding-top: 2px; }
+  .densa .aviso { margin: 0 0 1px; font-size: 6.5pt; }
   .densa .c b, .densa .t b { font-size: 8pt; }
   .densa h2 { font-size: 17pt; }
   a { color: inherit; text-decoration: none; }
@@ -230,7 +232,10 @@ class Escritor {
 
   void rejilla(const Rejilla& r) {
     // Many sessions or days: smaller print, so that the grid still fits its sheet.
-    const bool densa = r.franjas.size() > 8 || r.dias.size() > 5;
+    const bool densa = r.franjas.size() > 8 || r.dias.size() > 5 ||
+                       std::any_of(r.celdas.begin(), r.celdas.end(), [](const Celda& c) {
+                         return c.clases.size() + c.tareas.size() > 1;
+                       });
     aulaHabitual_ = r.tipo == TipoRejilla::Aula ? nullptr : aulaHabitual(r);
     *this << "<section class=\"hoja rejilla" << (densa ? " densa" : "")
           << (r.cargasIncompletas.empty() ? "" : " con-faltan") << "\" id=\""

@@ -602,3 +602,60 @@ TEST(Impresion, EveryGroupPrintsOnExactlyOneSheet) {
 }
 
 }  // namespace
+
+namespace {
+
+// A large school: the grids of each kind spread over parts of a few MB, each grid in exactly
+// one of them, and every link of the index leads to the part that holds its grid.
+TEST(Partes, LargePagesAreSplitAndTheIndexLinksEachGridInItsPart) {
+  DatosHorario d;
+  d.dias = {{1, {k0830, k0925, k1020}}, {2, {k0830, k0925, k1020}}, {3, {k0830, k0925, k1020}}};
+  const std::size_t grupos = 1500;
+  for (std::size_t g = 0; g < grupos; ++g) {
+    const std::string k = std::to_string(g);
+    for (const DiaRejilla& dia : d.dias)
+      for (const Franja& f : dia.franjas)
+        d.colocaciones.push_back(colocacion(int(d.colocaciones.size() + 1), dia.numero, f, {"G" + k, "Grupo " + k},
+                                            {"MAT", "Matemáticas Aplicadas a las Ciencias Sociales"},
+                                            {"P" + k, "Profesor " + k}, {"A" + k, "Aula " + k}));
+  }
+  const std::vector<Pagina> paginas = paginasHorario(d);
+  std::map<std::string, const std::string*> porNombre;
+  std::map<std::string, std::size_t> partes;
+  for (const Pagina& p : paginas) {
+    porNombre[p.nombre] = &p.html;
+    const std::string tipo = p.nombre.substr(0, p.nombre.find_first_of("-."));
+    ++partes[tipo];
+    // A part is closed after the grid that takes it past the limit: a grid is a few KB.
+    EXPECT_LT(p.html.size(), kBytesPorPagina + 20000) << p.nombre;
+  }
+  EXPECT_GT(partes["grupos"], 1u);
+  EXPECT_GT(partes["profesores"], 1u);
+  EXPECT_EQ(porNombre.count("grupos-2.html"), 1u);
+
+  // Every grid once over all parts.
+  std::map<std::string, int> veces;
+  for (const Pagina& p : paginas)
+    for (std::size_t i = p.html.find("<section class=\"hoja rejilla"); i != std::string::npos;
+         i = p.html.find("<section class=\"hoja rejilla", i + 1)) {
+      const std::size_t id = p.html.find(" id=\"", i) + 5;
+      ++veces[p.html.substr(id, p.html.find('"', id) - id)];
+    }
+  EXPECT_EQ(veces.size(), 3 * grupos);
+  for (const auto& [ancla, n] : veces) EXPECT_EQ(n, 1) << ancla;
+
+  // Each link of the index's lists reaches its grid.
+  const std::string& indice = *porNombre.at("index.html");
+  std::size_t enlaces = 0;
+  for (std::size_t i = indice.find("<li><a href=\""); i != std::string::npos; i = indice.find("<li><a href=\"", i + 1)) {
+    const std::size_t desde = i + 13, almohadilla = indice.find('#', desde), fin = indice.find('"', desde);
+    const std::string archivo = indice.substr(desde, almohadilla - desde);
+    const std::string ancla = indice.substr(almohadilla + 1, fin - almohadilla - 1);
+    ASSERT_EQ(porNombre.count(archivo), 1u) << archivo;
+    EXPECT_NE(porNombre.at(archivo)->find(" id=\"" + ancla + "\""), std::string::npos) << archivo << "#" << ancla;
+    ++enlaces;
+  }
+  EXPECT_EQ(enlaces, 3 * grupos);
+}
+
+}  // namespace

@@ -3,6 +3,7 @@
 #include "base/sistema_archivos.h"
 
 #include <algorithm>
+#include <unordered_map>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -181,6 +182,9 @@ struct Cantidad {
   const char* uno;
   const char* varios;
 };
+// The page of each grid that is not in its kind's first page, by code.
+using Reparto = std::unordered_map<std::string, std::string>;
+
 // A link to an owner's grid, its name and code as the text.
 struct Enlace {
   TipoRejilla tipo;
@@ -189,7 +193,8 @@ struct Enlace {
 
 class Escritor {
  public:
-  Escritor(const DatosHorario& d, std::string& o) : d_(d), o_(o) {}
+  Escritor(const DatosHorario& d, std::string& o, const Reparto* reparto = nullptr)
+      : d_(d), o_(o), reparto_(reparto) {}
 
   Escritor& operator<<(const char* s) {
     o_ += s;
@@ -212,7 +217,9 @@ class Escritor {
   Escritor& operator<<(Cantidad c) { return *this << c.n << " " << (c.n == 1 ? c.uno : c.varios); }
   Escritor& operator<<(Enlace e) {
     o_ += "<a href=\"";
-    o_ += paginaDeRejillas(e.tipo);
+    const Reparto& r = reparto_[static_cast<int>(e.tipo)];
+    const auto parte = reparto_ ? r.find(e.r.codigo) : r.end();
+    o_ += reparto_ && parte != r.end() ? parte->second : paginaDeRejillas(e.tipo);
     o_ += '#';
     o_ += anclaRejilla(e.tipo, e.r.codigo);
     return *this << "\">" << NombreYCodigo{e.r} << "</a>";
@@ -515,22 +522,48 @@ class Escritor {
   const DatosHorario& d_;
   std::string& o_;
   const Colocacion::Ref* aulaHabitual_ = nullptr;  // of the grid being written
+  const Reparto* reparto_;  // by TipoRejilla; null in a grid page, whose links are the index's
 };
 
 // About what one placement takes in a grid, to reserve each page once.
 constexpr std::size_t kBytesPorColocacion = 200;
 constexpr std::size_t kBytesPorRejilla = 2500;
 
-Pagina paginaDeTipo(const DatosHorario& d, const std::vector<Rejilla>& rejillas, TipoRejilla tipo) {
-  Pagina p{paginaDeRejillas(tipo), {}};
-  p.html.reserve(8192 + rejillas.size() * kBytesPorRejilla +
-                 d.colocaciones.size() * kBytesPorColocacion);
-  Escritor e(d, p.html);
-  e.cabecera(std::string("Horarios · ") + tipoEnPlural(tipo));
-  if (rejillas.empty()) e << "<main class=\"hoja\"><p>No hay horarios que mostrar.</p></main>\n";
-  for (const Rejilla& r : rejillas) e.rejilla(r);
-  e << "</body>\n</html>\n";
-  return p;
+// "grupos.html", then "grupos-2.html", "grupos-3.html"...
+std::string nombreDeParte(TipoRejilla tipo, std::size_t parte) {
+  if (parte == 1) return paginaDeRejillas(tipo);
+  std::string n = paginaDeRejillas(tipo);
+  n.insert(n.size() - 5, "-" + std::to_string(parte));
+  return n;
+}
+
+// The grids of one kind in parts of about kBytesPorPagina each: a browser lays out a page of
+// a few MB at once, and tens of MB take it many seconds. `reparto` learns each grid's part.
+std::vector<Pagina> paginasDeTipo(const DatosHorario& d, const std::vector<Rejilla>& rejillas,
+                                  TipoRejilla tipo, Reparto& reparto) {
+  std::vector<Pagina> partes;
+  std::size_t i = 0;
+  do {
+    Pagina p{nombreDeParte(tipo, partes.size() + 1), {}};
+    p.html.reserve(std::min(kBytesPorPagina + kBytesPorPagina / 4,
+                            8192 + rejillas.size() * kBytesPorRejilla + d.colocaciones.size() * kBytesPorColocacion));
+    Escritor e(d, p.html);
+    e.cabecera(std::string("Horarios · ") + tipoEnPlural(tipo));
+    if (!partes.empty())
+      e << "<p class=\"nav\">Parte " << long(partes.size() + 1) << ". Viene de <a href=\""
+        << partes.back().nombre.c_str() << "\">" << partes.back().nombre.c_str() << "</a>.</p>\n";
+    if (rejillas.empty()) e << "<main class=\"hoja\"><p>No hay horarios que mostrar.</p></main>\n";
+    for (const std::size_t desde = i; i < rejillas.size() && (p.html.size() < kBytesPorPagina || i == desde); ++i) {
+      e.rejilla(rejillas[i]);
+      if (!partes.empty()) reparto.emplace(rejillas[i].titular.codigo, p.nombre);
+    }
+    if (i < rejillas.size())
+      e << "<p class=\"nav\">Sigue en <a href=\"" << nombreDeParte(tipo, partes.size() + 2).c_str()
+        << "\">" << nombreDeParte(tipo, partes.size() + 2).c_str() << "</a>.</p>\n";
+    e << "</body>\n</html>\n";
+    partes.push_back(std::move(p));
+  } while (i < rejillas.size());
+  return partes;
 }
 
 }  // namespace
@@ -568,20 +601,26 @@ std::string anclaRejilla(TipoRejilla tipo, std::string_view codigo) {
 }
 
 std::vector<Pagina> paginasHorario(const DatosHorario& datos, const HorarioSemanal& horario) {
-  std::vector<Pagina> paginas;
-  Pagina indice{"index.html", {}};
+  std::vector<Pagina> paginas(1);
+  Reparto reparto[3];
+  for (const auto* lista : {&horario.grupos, &horario.profesores, &horario.aulas}) {
+    const TipoRejilla tipo = lista == &horario.grupos      ? TipoRejilla::Grupo
+                             : lista == &horario.profesores ? TipoRejilla::Profesor
+                                                            : TipoRejilla::Aula;
+    for (Pagina& p : paginasDeTipo(datos, *lista, tipo, reparto[static_cast<int>(tipo)]))
+      paginas.push_back(std::move(p));
+  }
+  // The index last, once every grid's page is known; it goes first all the same.
+  Pagina& indice = paginas.front();
+  indice.nombre = "index.html";
   indice.html.reserve(32768 + 300 * (horario.conflictos.size() + datos.cargasIncompletas.size() +
                                      horario.fueraDeRejilla.size() + datos.descartadas.size() +
                                      horario.grupos.size() + horario.profesores.size() +
                                      horario.aulas.size()));
-  Escritor e(datos, indice.html);
+  Escritor e(datos, indice.html, reparto);
   e.cabecera("Horarios");
   e.indice(horario);
   e << "</body>\n</html>\n";
-  paginas.push_back(std::move(indice));
-  paginas.push_back(paginaDeTipo(datos, horario.grupos, TipoRejilla::Grupo));
-  paginas.push_back(paginaDeTipo(datos, horario.profesores, TipoRejilla::Profesor));
-  paginas.push_back(paginaDeTipo(datos, horario.aulas, TipoRejilla::Aula));
   return paginas;
 }
 

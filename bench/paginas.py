@@ -7,9 +7,10 @@ long Chromium takes to show the first screen of the largest grid page and of the
 
 Time to first paint is taken from outside, the way a user meets it: the wall time of
 `chromium --headless --screenshot` of the page (which returns once the first screen is laid
-out and painted), less the median time of the same command on an empty page (Chromium's own
-start). Medians of the repetitions; the machine is shared, so read them as a few tenths of a
-second either way."""
+out and painted), less the time of the same command on an empty page run just before it
+(Chromium's own start, several seconds on a loaded machine). The median of those differences
+over the repetitions; the machine is shared, so read them as a few tenths of a second either
+way, and run it on a machine without other work for numbers worth quoting."""
 import argparse
 import shutil
 import statistics
@@ -34,15 +35,17 @@ def pintar(pagina, perfil, salida):
     return time.perf_counter() - t0
 
 
-def mediana_pintar(pagina, perfil, salida, veces):
-    return statistics.median(pintar(pagina, perfil, salida) for _ in range(veces))
+def mediana_pintar(pagina, vacia, perfil, salida, veces):
+    """Median over `veces` of the page's time less the empty page's, each pair run together."""
+    return statistics.median(pintar(pagina, perfil, salida) - pintar(vacia, perfil, salida)
+                             for _ in range(veces))
 
 
 def main():
     p = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     p.add_argument("cli", type=Path)
     p.add_argument("--escalas", default="1,8,64")
-    p.add_argument("--repeticiones", type=int, default=3)
+    p.add_argument("--repeticiones", type=int, default=5)
     a = p.parse_args()
     if not shutil.which("chromium"):
         sys.exit("falta chromium")
@@ -51,7 +54,7 @@ def main():
         vacia = tmp / "vacia.html"
         vacia.write_text("<!DOCTYPE html><html><body></body></html>")
         perfil, captura = tmp / "perfil", tmp / "captura.png"
-        arranque = mediana_pintar(vacia, perfil, captura, a.repeticiones)
+        arranque = statistics.median(pintar(vacia, perfil, captura) for _ in range(a.repeticiones))
         print(f"Arranque de Chromium (página vacía): {arranque:.2f} s\n")
         print("| escala | grupos | páginas | total MB | mayor página | MB | primera pantalla (s) | índice MB | índice (s) |")
         print("|---|---|---|---|---|---|---|---|---|")
@@ -69,8 +72,8 @@ def main():
             paginas = sorted(horario.glob("*.html"), key=lambda f: f.stat().st_size)
             mayor = max((f for f in paginas if f.name != "index.html"), key=lambda f: f.stat().st_size)
             indice = horario / "index.html"
-            t_mayor = mediana_pintar(mayor, perfil, captura, a.repeticiones) - arranque
-            t_indice = mediana_pintar(indice, perfil, captura, a.repeticiones) - arranque
+            t_mayor = mediana_pintar(mayor, vacia, perfil, captura, a.repeticiones)
+            t_indice = mediana_pintar(indice, vacia, perfil, captura, a.repeticiones)
             mb = lambda f: f.stat().st_size / 1e6  # noqa: E731
             print(f"| {escala}x | {grupos} | {len(paginas)} | {sum(map(mb, paginas)):.1f} | {mayor.name} | "
                   f"{mb(mayor):.2f} | {t_mayor:.2f} | {mb(indice):.2f} | {t_indice:.2f} |", flush=True)

@@ -217,9 +217,12 @@ class Escritor {
   Escritor& operator<<(Cantidad c) { return *this << c.n << " " << (c.n == 1 ? c.uno : c.varios); }
   Escritor& operator<<(Enlace e) {
     o_ += "<a href=\"";
-    const Reparto& r = reparto_[static_cast<int>(e.tipo)];
-    const auto parte = reparto_ ? r.find(e.r.codigo) : r.end();
-    o_ += reparto_ && parte != r.end() ? parte->second : paginaDeRejillas(e.tipo);
+    const std::string* parte = nullptr;
+    if (reparto_) {
+      const Reparto& r = reparto_[static_cast<int>(e.tipo)];
+      if (const auto it = r.find(e.r.codigo); it != r.end()) parte = &it->second;
+    }
+    o_ += parte ? *parte : paginaDeRejillas(e.tipo);
     o_ += '#';
     o_ += anclaRejilla(e.tipo, e.r.codigo);
     return *this << "\">" << NombreYCodigo{e.r} << "</a>";

@@ -87,6 +87,9 @@ table.lista { border-collapse: collapse; width: 100%; font-size: 9pt; }
 .lista td.n { width: 1%; text-align: right; font-variant-numeric: tabular-nums; white-space: nowrap; }
 .nota { font-size: 9pt; color: #333; }
 ul.enlaces { columns: 16em; padding-left: 18px; margin: 4px 0; }
+/* A large school's index holds tens of thousands of links and rows: the browser lays out
+   only the lists in view. */
+ul.enlaces, table.lista { content-visibility: auto; contain-intrinsic-size: auto 1200px; }
 ul.enlaces li { break-inside: avoid; }
 #filtro { font: inherit; padding: 4px 8px; width: 22em; max-width: 100%; }
 @media print {
@@ -99,6 +102,7 @@ ul.enlaces li { break-inside: avoid; }
   .rejilla { break-after: page; break-inside: avoid; content-visibility: visible;
     height: 186mm; overflow: hidden; }
   .rejilla:last-of-type { break-after: auto; }
+  ul.enlaces, table.lista { content-visibility: visible; }
   table.horario { height: 150mm; }
   .con-faltan table.horario { height: 140mm; }
   .faltan { font-size: 7.5pt; margin-top: 4px; display: -webkit-box; -webkit-box-orient: vertical;

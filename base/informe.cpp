@@ -44,6 +44,7 @@ const std::vector<TipoAviso>& tiposDeAviso() {
       {"asigt_sin_clases", Nivel::Comprobaciones, "materias de ASIGT sin ninguna clase colocada"},
       {"asigt_distinta", Nivel::Comprobaciones, "materias con otras sesiones que las de ASIGT"},
       {"asigt_sin_comprobar", Nivel::Comprobaciones, "comprobaciones con ASIGT no hechas"},
+      {"asigt_sin_grupo", Nivel::Comprobaciones, "filas de ASIGT sin un grupo de GRUPOST"},
       {"texto_cortado", Nivel::Rutina, "textos recortados al ancho de su campo"},
       {"codigo_recortado", Nivel::Rutina, "códigos recortados a cuatro caracteres en ASIGT"},
       {"tarea_sin_aula", Nivel::Rutina, "tareas escritas sin codigoAula (la fila no tiene aula)"},

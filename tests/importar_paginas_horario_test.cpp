@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "apoyo/carpeta_temporal.h"
+#include "apoyo/chromium.h"
 #include "apoyo/salida_de_orden.h"
 #include "timetable_to_centre/paginas_horario.h"
 
@@ -175,14 +177,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- A real browser ----------------------------------------------------------------------
 
-bool hayChromium() {
-  const char* path = std::getenv("PATH");
-  std::stringstream s(path ? path : "");
-  for (std::string dir; std::getline(s, dir, ':');)
-    if (!dir.empty() && access((fs::path(dir) / "chromium").c_str(), X_OK) == 0) return true;
-  return false;
-}
-
 // The document as the browser built it, after reading the file.
 std::string domDeChromium(const fs::path& pagina, const fs::path& perfil) {
   const std::string orden =
@@ -272,6 +266,7 @@ struct Lectura {
   std::vector<std::pair<int, std::string>> textos;  // SOLUC row, text shown
   std::set<CeldaVista> sinSesion, conflicto, todas;
   std::vector<std::string> titulos;
+  std::vector<std::pair<std::string, std::string>> cabeceras;  // grid's code, its usual room
   std::set<std::string> anclas;  // the grids' ids
 };
 
@@ -314,6 +309,8 @@ Lectura leerRejillas(const std::string& dom) {
     const std::string codigo = atributo(seccion, "data-codigo");
     l.anclas.insert(atributo(seccion, "id"));
     for (xmlNode* h2 : todos(seccion->children, "h2")) l.titulos.push_back(contenido(h2));
+    for (xmlNode* span : todos(seccion->children, "span"))
+      if (tieneClase(span, "habitual")) l.cabeceras.emplace_back(codigo, contenido(span));
     std::vector<int> columnas;
     for (xmlNode* th : todos(seccion->children, "th"))
       if (tieneAtributo(th, "data-dia")) columnas.push_back(std::stoi(atributo(th, "data-dia")));
@@ -468,13 +465,33 @@ TEST(Navegador, ReadsEveryPlacementBackFromItsCell) {
     std::sort(esperadas.begin(), esperadas.end());
     EXPECT_EQ(l.colocaciones, esperadas);
 
+    // The room most of a group's or teacher's lessons take (more than one), named once in
+    // the sheet's header instead of in each cell. This week has no ties.
+    std::map<std::string, std::string> habitual;
+    if (tipo.propia != &Colocacion::aula) {
+      std::map<std::string, std::map<std::string, int>> cuentas;
+      for (const Colocacion& c : d.colocaciones)
+        if (!c.tarea && !c.aula.codigo.empty()) ++cuentas[(c.*tipo.propia).codigo][c.aula.codigo];
+      for (const auto& [titular, porAula] : cuentas)
+        for (const auto& [aula, n] : porAula)
+          if (n > 1 && (habitual[titular].empty() || n > porAula.at(habitual[titular]))) habitual[titular] = aula;
+    }
     // Each cell's text holds the names as given and the codes of the subject and the others.
     for (const auto& [fila, texto] : l.textos) {
       const Colocacion& c = d.colocaciones[fila - 1];
       for (const Colocacion::Ref* r : {&c.materia, &(c.*tipo.otras[0]), &(c.*tipo.otras[1])}) {
-        EXPECT_NE(texto.find(r->nombre), std::string::npos) << texto;
-        EXPECT_NE(texto.find(r->codigo), std::string::npos) << texto;
+        const bool enCabecera = r == &c.aula && habitual[(c.*tipo.propia).codigo] == r->codigo;
+        EXPECT_EQ(texto.find(r->nombre) != std::string::npos, !enCabecera || r->nombre.empty()) << texto;
+        EXPECT_EQ(texto.find(r->codigo) != std::string::npos, !enCabecera || r->codigo.empty()) << texto;
       }
+    }
+    for (const auto& [titular, aula] : habitual) {
+      if (aula.empty()) continue;
+      std::string nombre;
+      for (const Colocacion& c : d.colocaciones)
+        if (c.aula.codigo == aula) nombre = c.aula.nombre;
+      EXPECT_NE(std::find(l.cabeceras.begin(), l.cabeceras.end(), std::pair{titular, "Aula: " + nombre + " " + aula}),
+                l.cabeceras.end()) << titular;
     }
     for (const CeldaVista& celda : l.todas)
       EXPECT_EQ(l.sinSesion.count(celda) == 1,
@@ -506,6 +523,139 @@ TEST(Navegador, ReadsEveryPlacementBackFromItsCell) {
                             "Colocaciones en sesiones que la rejilla no tiene (1)",
                             "Filas de SOLUC descartadas (0)"})
     EXPECT_NE(indice.texto.find(aviso), std::string::npos) << aviso;
+}
+
+}  // namespace
+
+namespace {
+
+// Grids that each push the sheet in one way: a long line of unplaced sessions, a dense week
+// with two placements in every cell, long names everywhere.
+struct CasoHoja {
+  const char* nombre;
+  void (*anadir)(DatosHorario&, const Colocacion::Ref& grupo);
+};
+
+const Colocacion::Ref kProfesor{"ANA", "Ocaña Bermúdez de Castro y Fernández, María Eugenia del Pilar"};
+const Colocacion::Ref kAula{"LAB", "Laboratorio de Física y Química del edificio norte"};
+
+DatosHorario semanaParaImprimir(const std::vector<CasoHoja>& casos) {
+  DatosHorario d;
+  d.nombreCentro = "IES Guadalquivir de Peñaflor";
+  d.cursoEscolar = "2025-2026";
+  d.fechaExportacion = "05/09/2026 10:42";
+  DiaRejilla dia;
+  for (int h = 0; h < 10; ++h) {
+    const int inicio = 8 * 60 + h * 55 + (h >= 3 ? 30 : 0);
+    auto hhmm = [](int m) {
+      char b[6];
+      std::snprintf(b, sizeof b, "%02d:%02d", m / 60 % 100, m % 60);
+      return std::string(b);
+    };
+    dia.franjas.push_back({hhmm(inicio), hhmm(inicio + 55)});
+  }
+  for (int n = 1; n <= 6; ++n) {
+    dia.numero = n;
+    d.dias.push_back(dia);
+  }
+  int k = 0;
+  for (const CasoHoja& c : casos) {
+    const Colocacion::Ref g{"G" + std::to_string(++k), std::string("1º ESO ") + c.nombre};
+    d.fichasGrupo[g.codigo] = {"Educación Secundaria Obligatoria para personas adultas, modalidad semipresencial",
+                               kProfesor.nombre};
+    c.anadir(d, g);
+  }
+  return d;
+}
+
+void colocarSemana(DatosHorario& d, const Colocacion::Ref& g, int porCelda) {
+  for (const DiaRejilla& dia : d.dias)
+    for (const Franja& f : dia.franjas)
+      for (int i = 0; i < porCelda; ++i)
+        d.colocaciones.push_back(colocacion(int(d.colocaciones.size() + 1), dia.numero, f, g,
+                                            {"MACS" + std::to_string(i), "Matemáticas Aplicadas a las Ciencias Sociales " + std::to_string(i)},
+                                            kProfesor, kAula));
+}
+
+TEST(Impresion, EveryGroupPrintsOnExactlyOneSheet) {
+  if (!hayChromium()) GTEST_SKIP() << "chromium no está instalado (./test lo instala)";
+  const std::vector<CasoHoja> casos = {
+      {"con una semana sencilla", [](DatosHorario& d, const Colocacion::Ref& g) { colocarSemana(d, g, 1); }},
+      {"con muchas materias sin colocar",
+       [](DatosHorario& d, const Colocacion::Ref& g) {
+         colocarSemana(d, g, 1);
+         for (int i = 0; i < 30; ++i)
+           d.cargasIncompletas.push_back({g, {"M" + std::to_string(i), "Materia optativa de nombre largo número " + std::to_string(i)}, 1, 4});
+       }},
+      {"con dos clases en cada celda", [](DatosHorario& d, const Colocacion::Ref& g) { colocarSemana(d, g, 2); }},
+      {"sin nada colocado",
+       [](DatosHorario& d, const Colocacion::Ref& g) {
+         d.cargasIncompletas.push_back({g, {"MAT", "Matemáticas"}, 0, 4});
+       }},
+  };
+  const DatosHorario d = semanaParaImprimir(casos);
+  CarpetaTemporal tmp;
+  for (const Pagina& p : paginasHorario(d)) escribirArchivo(tmp / p.nombre, p.html);
+  const std::string pdf = pdfDeChromium(tmp / "grupos.html", tmp / "perfil");
+  ASSERT_FALSE(pdf.empty()) << "chromium no ha impreso";
+  EXPECT_EQ(paginasDelPdf(pdf), casos.size());
+}
+
+}  // namespace
+
+namespace {
+
+// A large school: the grids of each kind spread over parts of a few MB, each grid in exactly
+// one of them, and every link of the index leads to the part that holds its grid.
+TEST(Partes, LargePagesAreSplitAndTheIndexLinksEachGridInItsPart) {
+  DatosHorario d;
+  d.dias = {{1, {k0830, k0925, k1020}}, {2, {k0830, k0925, k1020}}, {3, {k0830, k0925, k1020}}};
+  const std::size_t grupos = 1500;
+  for (std::size_t g = 0; g < grupos; ++g) {
+    const std::string k = std::to_string(g);
+    for (const DiaRejilla& dia : d.dias)
+      for (const Franja& f : dia.franjas)
+        d.colocaciones.push_back(colocacion(int(d.colocaciones.size() + 1), dia.numero, f, {"G" + k, "Grupo " + k},
+                                            {"MAT", "Matemáticas Aplicadas a las Ciencias Sociales"},
+                                            {"P" + k, "Profesor " + k}, {"A" + k, "Aula " + k}));
+  }
+  const std::vector<Pagina> paginas = paginasHorario(d);
+  std::map<std::string, const std::string*> porNombre;
+  std::map<std::string, std::size_t> partes;
+  for (const Pagina& p : paginas) {
+    porNombre[p.nombre] = &p.html;
+    const std::string tipo = p.nombre.substr(0, p.nombre.find_first_of("-."));
+    ++partes[tipo];
+    // A part is closed after the grid that takes it past the limit: a grid is a few KB.
+    EXPECT_LT(p.html.size(), kBytesPorPagina + 20000) << p.nombre;
+  }
+  EXPECT_GT(partes["grupos"], 1u);
+  EXPECT_GT(partes["profesores"], 1u);
+  EXPECT_EQ(porNombre.count("grupos-2.html"), 1u);
+
+  // Every grid once over all parts.
+  std::map<std::string, int> veces;
+  for (const Pagina& p : paginas)
+    for (std::size_t i = p.html.find("<section class=\"hoja rejilla"); i != std::string::npos;
+         i = p.html.find("<section class=\"hoja rejilla", i + 1)) {
+      const std::size_t id = p.html.find(" id=\"", i) + 5;
+      ++veces[p.html.substr(id, p.html.find('"', id) - id)];
+    }
+  EXPECT_EQ(veces.size(), 3 * grupos);
+  for (const auto& [ancla, n] : veces) EXPECT_EQ(n, 1) << ancla;
+
+  // Each link of the index's lists reaches its grid.
+  const std::string& indice = *porNombre.at("index.html");
+  std::size_t enlaces = 0;
+  for (std::size_t i = indice.find("<li><a href=\""); i != std::string::npos; i = indice.find("<li><a href=\"", i + 1)) {
+    const std::size_t desde = i + 13, almohadilla = indice.find('#', desde), fin = indice.find('"', desde);
+    const std::string archivo = indice.substr(desde, almohadilla - desde);
+    const std::string ancla = indice.substr(almohadilla + 1, fin - almohadilla - 1);
+    ASSERT_EQ(porNombre.count(archivo), 1u) << archivo;
+    EXPECT_NE(porNombre.at(archivo)->find(" id=\"" + ancla + "\""), std::string::npos) << archivo << "#" << ancla;
+    ++enlaces;
+  }
+  EXPECT_EQ(enlaces, 3 * grupos);
 }
 
 }  // namespace

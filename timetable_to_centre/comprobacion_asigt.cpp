@@ -12,6 +12,8 @@ namespace {
 
 // ASIGT's CASIG holds the school's subject code cut to the width of the field.
 constexpr std::size_t kAnchoCasig = 4;
+// ASIGT's ASIG_GESTION holds the group's school code cut to the width of the field.
+constexpr std::size_t kAnchoAsigGestion = 10;
 // Separates the parts of a key; no text field of a work table holds it.
 constexpr char kSeparador = '\x1f';
 
@@ -29,7 +31,8 @@ std::string colocadas(long n) {
 
 }  // namespace
 
-ComprobacionAsigt::ComprobacionAsigt(const DbfTable& grupost, const DbfTable& asigt) {
+ComprobacionAsigt::ComprobacionAsigt(DbfTable& grupost, const DbfTable& asigt,
+                                     const std::vector<std::string>& codigos) {
   auto campos = [](const DbfTable& t) {
     return Campos{t.field("TURNO"), t.field("NIVEL"), t.field("CURSO"), t.field("GRUPO")};
   };
@@ -37,32 +40,55 @@ ComprobacionAsigt::ComprobacionAsigt(const DbfTable& grupost, const DbfTable& as
     grupo_ = campos(grupost);
     asigt_ = campos(asigt);
     CASIG_ = asigt.field("CASIG");
-    CGRUP_ = asigt.field("CGRUP");
-    ABREV_ = grupost.field("ABREV");
+    ASIG_GESTION_ = asigt.field("ASIG_GESTION");
     HORAS_ = asigt.field("HORAS");
+    const DbfField ABREV = grupost.field("ABREV");
+    grupos_.resize(grupost.recordCount() + 1);
+    for (grupost.first(); !grupost.eof(); grupost.next()) {
+      const std::size_t r = grupost.recordNumber();
+      Grupo& g = grupos_[r];
+      g.abrev = grupost.text(ABREV);
+      g.codigo = cortado(r < codigos.size() && !codigos[r].empty() ? codigos[r] : g.abrev,
+                         kAnchoAsigGestion);
+      std::string k = claveDeGrupo(grupost, grupo_);
+      g.descripcion = describir(k);
+      porClaves_[std::move(k)].push_back(r);
+    }
   } catch (const ErrorTabla& e) {
     fallo_ = e.what();
   }
 }
 
-ComprobacionAsigt::Par& ComprobacionAsigt::par(std::string_view turno, std::string_view nivel,
-                                               std::string_view curso, std::string_view grupo,
-                                               std::string_view asig) {
-  // One key buffer for every placed row: most rows find a pair already seen.
-  clave_.clear();
-  for (std::string_view parte : {turno, nivel, curso, grupo}) {
-    clave_ += parte;
-    clave_ += kSeparador;
+std::string ComprobacionAsigt::claveDeGrupo(const DbfTable& t, const Campos& c) {
+  std::string k;
+  for (DbfField f : {c.TURNO, c.NIVEL, c.CURSO, c.GRUPO}) {
+    k += t.textView(f, partes_[5]);
+    k += kSeparador;
   }
+  return k;
+}
+
+std::string ComprobacionAsigt::describir(std::string_view clave) {
+  static const char* const nombres[] = {"turno ", ", nivel ", ", curso ", ", grupo "};
+  std::string d;
+  for (const char* n : nombres) {
+    const std::size_t fin = clave.find(kSeparador);
+    d.append(n).append(clave.substr(0, fin));
+    clave.remove_prefix(fin + 1);
+  }
+  return windows1252ToUtf8(d);
+}
+
+ComprobacionAsigt::Par& ComprobacionAsigt::par(std::size_t registroGrupo, std::string_view asig) {
+  // One key buffer for every placed row: most rows find a pair already seen.
+  clave_ = std::to_string(registroGrupo);
+  clave_ += kSeparador;
   clave_ += asig;
   auto [it, nuevo] = indice_.try_emplace(clave_, pares_.size());
   if (nuevo) {
     Par p;
-    std::string descripcion;
-    descripcion.append("turno ").append(turno).append(", nivel ").append(nivel);
-    descripcion.append(", curso ").append(curso).append(", grupo ").append(grupo);
-    descripcion.append(", materia ").append(asig);
-    p.descripcion = windows1252ToUtf8(descripcion);
+    p.registroGrupo = registroGrupo;
+    p.descripcion = grupos_[registroGrupo].descripcion + ", materia " + windows1252ToUtf8(asig);
     pares_.push_back(std::move(p));
   }
   return pares_[it->second];
@@ -71,28 +97,21 @@ ComprobacionAsigt::Par& ComprobacionAsigt::par(std::string_view turno, std::stri
 void ComprobacionAsigt::colocar(const DbfTable& grupo, std::size_t registroMateria,
                                 std::string_view abrevGestion, int filaSoluc) {
   if (!fallo_.empty()) return;
-  try {
-    const std::size_t registroGrupo = grupo.recordNumber();
-    if (porRegistros_.size() <= registroGrupo) porRegistros_.resize(registroGrupo + 1);
-    auto& conocidos = porRegistros_[registroGrupo];
-    auto conocido = std::find_if(conocidos.begin(), conocidos.end(),
-                                 [&](const auto& c) { return c.first == registroMateria; });
-    if (conocido == conocidos.end()) {
-      const Par& encontrado =
-          par(grupo.textView(grupo_.TURNO, partes_[0]), grupo.textView(grupo_.NIVEL, partes_[1]),
-              grupo.textView(grupo_.CURSO, partes_[2]), grupo.textView(grupo_.GRUPO, partes_[3]),
-              cortado(abrevGestion, kAnchoCasig));
-      conocido = conocidos.insert(conocidos.end(),
-                                  {registroMateria, static_cast<std::size_t>(&encontrado - pares_.data())});
-    }
-    Par& p = pares_[conocido->second];
-    if (p.colocadas++ == 0) {
-      p.primeraFilaSoluc = filaSoluc;
-      p.grupo = grupo.text(ABREV_);
-      p.materia = std::string(abrevGestion);
-    }
-  } catch (const ErrorTabla& e) {
-    fallo_ = e.what();
+  const std::size_t registroGrupo = grupo.recordNumber();
+  if (registroGrupo >= grupos_.size()) return;  // not a row of the table walked at the start
+  if (porRegistros_.size() <= registroGrupo) porRegistros_.resize(registroGrupo + 1);
+  auto& conocidos = porRegistros_[registroGrupo];
+  auto conocido = std::find_if(conocidos.begin(), conocidos.end(),
+                               [&](const auto& c) { return c.first == registroMateria; });
+  if (conocido == conocidos.end()) {
+    const Par& encontrado = par(registroGrupo, cortado(abrevGestion, kAnchoCasig));
+    conocido = conocidos.insert(conocidos.end(),
+                                {registroMateria, static_cast<std::size_t>(&encontrado - pares_.data())});
+  }
+  Par& p = pares_[conocido->second];
+  if (p.colocadas++ == 0) {
+    p.primeraFilaSoluc = filaSoluc;
+    p.materia = std::string(abrevGestion);
   }
 }
 
@@ -100,13 +119,29 @@ void ComprobacionAsigt::comprobar(DbfTable& asigt, Informe& informe) {
   if (fallo_.empty()) {
     try {
       for (asigt.first(); !asigt.eof(); asigt.next()) {
-        Par& p = par(asigt.textView(asigt_.TURNO, partes_[0]), asigt.textView(asigt_.NIVEL, partes_[1]),
-                     asigt.textView(asigt_.CURSO, partes_[2]), asigt.textView(asigt_.GRUPO, partes_[3]),
-                     asigt.textView(CASIG_, partes_[4]));
+        const int fila = static_cast<int>(asigt.recordNumber());
+        const std::string_view gestion = asigt.textView(ASIG_GESTION_, partes_[4]);
+        // An empty ASIG_GESTION (a table not written by the conversion) leaves the four keys.
+        std::vector<std::size_t> candidatos;
+        const std::string k = claveDeGrupo(asigt, asigt_);
+        if (auto it = porClaves_.find(k); it != porClaves_.end())
+          for (std::size_t r : it->second)
+            if (gestion.empty() || grupos_[r].codigo == gestion) candidatos.push_back(r);
+        const std::string_view casig = asigt.textView(CASIG_, partes_[0]);
+        if (candidatos.size() != 1) {
+          SinGrupo s;
+          s.filaAsigt = fila;
+          s.descripcion = describir(k) + ", ASIG_GESTION " + windows1252ToUtf8(gestion) +
+                          ", materia " + windows1252ToUtf8(casig);
+          for (std::size_t r : candidatos) s.grupos.push_back(grupos_[r].abrev);
+          sinGrupo_.push_back(std::move(s));
+          continue;
+        }
+        const std::string asig(casig);
+        Par& p = par(candidatos.front(), asig);
         p.pedidas += static_cast<long>(std::ceil(asigt.real(HORAS_)));
-        if (p.grupo.empty()) p.grupo = asigt.text(CGRUP_);
-        if (p.materia.empty()) p.materia = asigt.text(CASIG_);
-        if (!p.enAsigt) p.primeraFilaAsigt = static_cast<int>(asigt.recordNumber());
+        if (p.materia.empty()) p.materia = asig;
+        if (!p.enAsigt) p.primeraFilaAsigt = fila;
         p.enAsigt = true;
       }
     } catch (const ErrorTabla& e) {
@@ -117,6 +152,14 @@ void ComprobacionAsigt::comprobar(DbfTable& asigt, Informe& informe) {
     informe.avisar("asigt_sin_comprobar",
                    "No se han podido comparar las clases colocadas con ASIGT: " + fallo_);
     return;
+  }
+  for (const SinGrupo& s : sinGrupo_) {
+    std::string grupos;
+    for (const std::string& g : s.grupos) grupos += (grupos.empty() ? "" : ", ") + windows1252ToUtf8(g);
+    informe.avisar("asigt_sin_grupo",
+                   "La fila " + std::to_string(s.filaAsigt) + " de ASIGT (" + s.descripcion +
+                       (s.grupos.empty() ? ") no corresponde a ningún grupo de GRUPOST"
+                                         : ") corresponde a más de un grupo de GRUPOST: " + grupos));
   }
   for (const Par& p : pares_) {
     if (!p.enAsigt) {
@@ -145,7 +188,8 @@ std::vector<ComprobacionAsigt::Falta> ComprobacionAsigt::faltas() const {
   std::vector<Falta> r;
   if (!fallo_.empty()) return r;
   for (const Par& p : pares_)
-    if (p.enAsigt && p.colocadas < p.pedidas) r.push_back({p.grupo, p.materia, p.colocadas, p.pedidas});
+    if (p.enAsigt && p.colocadas < p.pedidas)
+      r.push_back({grupos_[p.registroGrupo].abrev, p.materia, p.colocadas, p.pedidas, p.registroGrupo});
   return r;
 }
 

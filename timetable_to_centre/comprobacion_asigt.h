@@ -1,7 +1,10 @@
 // A check beyond the export itself: the lessons placed for each group and subject against
-// the sessions that ASIGT asks for. A lesson meets its ASIGT rows through the group's
-// TURNO, NIVEL, CURSO and GRUPO (which ASIGT repeats from GRUPOST) and the subject's
-// school code cut to four characters (which is what ASIGT's CASIG holds).
+// the sessions that ASIGT asks for. An ASIGT row finds its group among GRUPOST's rows by
+// TURNO, NIVEL, CURSO and GRUPO (which ASIGT repeats from GRUPOST) and ASIG_GESTION (the
+// group's school code up to ten characters), never by CGRUP, which holds that code cut to
+// four characters and so names groups that do not exist; its subject by the school code cut
+// to four characters (which is what ASIGT's CASIG holds). A row that finds no group, or
+// more than one, is set apart and named.
 #pragma once
 #include <cstddef>
 #include <string>
@@ -17,9 +20,12 @@ namespace tov {
 
 class ComprobacionAsigt {
  public:
-  // Finds the fields of both tables that the check reads; a table without them loses the
-  // check (a notice at comprobar), never the export.
-  ComprobacionAsigt(const DbfTable& grupost, const DbfTable& asigt);
+  // Finds the fields of both tables that the check reads and walks GRUPOST once; a table
+  // without them loses the check (a notice at comprobar), never the export. `codigos` gives,
+  // by GRUPOST's 1-based record number, the group's school code (Windows-1252) where the
+  // document names it; any other group is known by its ABREV.
+  ComprobacionAsigt(DbfTable& grupost, const DbfTable& asigt,
+                    const std::vector<std::string>& codigos = {});
 
   // One written lesson: `grupo` stands on its GRUPOST row; `abrevGestion` is the subject's
   // ABREV_GESTION from ASIGNOMT, read from its record `registroMateria`; `filaSoluc` its row
@@ -37,13 +43,22 @@ class ComprobacionAsigt {
   struct Falta {
     std::string grupo, materia;
     long colocadas = 0, pedidas = 0;
+    std::size_t registroGrupo = 0;  // in GRUPOST
   };
   std::vector<Falta> faltas() const;
+
+  // After comprobar: the ASIGT rows that found no group (`grupos` 0) or several.
+  struct SinGrupo {
+    int filaAsigt = 0;
+    std::string descripcion;  // UTF-8
+    std::vector<std::string> grupos;  // the ABREV of each group it could be, Windows-1252
+  };
+  const std::vector<SinGrupo>& sinGrupo() const { return sinGrupo_; }
 
  private:
   struct Par {
     std::string descripcion;  // UTF-8, for the notices
-    std::string grupo;        // GRUPOST's ABREV when a lesson was placed, else ASIGT's CGRUP
+    std::size_t registroGrupo = 0;  // in GRUPOST
     std::string materia;      // as CASIG holds it
     long colocadas = 0;
     long pedidas = 0;
@@ -51,16 +66,26 @@ class ComprobacionAsigt {
     int primeraFilaSoluc = 0;
     int primeraFilaAsigt = 0;
   };
-  Par& par(std::string_view turno, std::string_view nivel, std::string_view curso,
-           std::string_view grupo, std::string_view asig);
+  Par& par(std::size_t registroGrupo, std::string_view asig);
+  struct Campos;
+  std::string claveDeGrupo(const DbfTable& t, const Campos& c);
+  static std::string describir(std::string_view clave);
+  struct Grupo {
+    std::string abrev, codigo;  // codigo cut to ASIG_GESTION's width
+    std::string descripcion;    // "turno M, nivel ESO, curso 1, grupo A", UTF-8
+  };
 
   struct Campos {
     DbfField TURNO, NIVEL, CURSO, GRUPO;
   };
   Campos grupo_;
   Campos asigt_;
-  DbfField CASIG_, HORAS_, CGRUP_;  // of ASIGT
-  DbfField ABREV_;                  // of GRUPOST
+  DbfField CASIG_, HORAS_, ASIG_GESTION_;  // of ASIGT
+
+  std::vector<Grupo> grupos_;  // by GRUPOST record number; ABREV empty for a deleted row
+  // The records of the groups that share TURNO, NIVEL, CURSO and GRUPO, by those four.
+  std::unordered_map<std::string, std::vector<std::size_t>> porClaves_;
+  std::vector<SinGrupo> sinGrupo_;
 
   std::vector<Par> pares_;  // first-seen order, so the report reads in table order
   std::unordered_map<std::string, std::size_t> indice_;
@@ -69,7 +94,7 @@ class ComprobacionAsigt {
   // few subjects, each placed several times, and a short scan beats building the key again.
   std::vector<std::vector<std::pair<std::size_t, std::size_t>>> porRegistros_;
   std::string clave_;  // the key being looked up, kept to reuse its buffer
-  std::string partes_[5];  // where key parts that are not character fields are viewed
+  std::string partes_[6];  // where key parts that are not character fields are viewed
   std::string fallo_;  // why the check could not be made, when it could not
 };
 

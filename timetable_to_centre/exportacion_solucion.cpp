@@ -16,6 +16,7 @@
 #include "formats/windows1252.h"
 #include "timetable_to_centre/comprobacion_asigt.h"
 #include "timetable_to_centre/documento_horario.h"
+#include "timetable_to_centre/nombres_centro.h"
 
 namespace fs = std::filesystem;
 
@@ -115,11 +116,21 @@ Colocacion::Ref ref(const std::string& codigo1252, const std::string& nombre1252
   return {windows1252ToUtf8(codigo1252), windows1252ToUtf8(nombre1252)};
 }
 
+// By GRUPOST record, the school code of the group the document names for it.
+std::vector<std::string> codigosDeGrupo(const CentroLeido& centro, const CorrespondenciaCentro& c) {
+  std::vector<std::string> codigos(c.grupo.size());
+  for (std::size_t r = 0; r < c.grupo.size(); ++r)
+    if (c.grupo[r]) codigos[r] = centro.grupos[*c.grupo[r]].codigo;
+  return codigos;
+}
+
 class Exportacion {
  public:
-  Exportacion(TablasSolucion& t, DocumentoHorario& doc, Informe& informe, DatosHorario* horario)
-      : t_(t), c_(t), doc_(doc), informe_(informe), comprobacion_(t.GRUPOST, t.ASIGT),
-        horario_(horario) {
+  Exportacion(TablasSolucion& t, DocumentoHorario& doc, Informe& informe, DatosHorario* horario,
+              const CentroLeido& centro, const CorrespondenciaCentro& pares)
+      : t_(t), c_(t), doc_(doc), informe_(informe),
+        comprobacion_(t.GRUPOST, t.ASIGT, codigosDeGrupo(centro, pares)), horario_(horario),
+        centro_(centro), pares_(pares) {
     if (horario_) nombres_.emplace(t);
   }
 
@@ -216,8 +227,10 @@ class Exportacion {
     return false;
   }
 
-  // The written row for the week's pages, with the names the tables stand on. A code that
-  // was not found leaves the table on another row, so its name is only taken when found.
+  // The written row for the week's pages, with the school's names: whole from the document
+  // where it names the row's group, subject, teacher or room, else as the tables keep them.
+  // A code that was not found leaves the table on another row, so its name is only taken
+  // when found.
   void anotar(const Actividad& a, long long dia) {
     Colocacion c;
     c.tarea = !clase_;
@@ -225,12 +238,53 @@ class Exportacion {
     c.dia = static_cast<int>(dia);
     c.inicio = windows1252ToUtf8(a.HoraInicio);
     c.fin = windows1252ToUtf8(a.HoraFin);
-    c.grupo = ref(a.codigoGrupo, clase_ ? t_.GRUPOST.text(nombres_->grupo) : std::string());
-    c.materia = ref(clase_ ? a.codigoMateria : a.tipo, t_.ASIGNOMT.text(nombres_->materia));
-    c.profesor = ref(a.codigoProfesor,
-                     a.codigoProfesor.empty() ? std::string() : t_.PROFT.text(nombres_->profesor));
-    c.aula = ref(a.codigoAula, a.codigoAula.empty() ? std::string() : t_.AULAT.text(nombres_->aula));
+    if (clase_) c.grupo = grupo(a.codigoGrupo);
+    else c.grupo = ref(a.codigoGrupo, {});
+    c.materia = materia(clase_ ? a.codigoMateria : a.tipo);
+    if (!a.codigoProfesor.empty()) c.profesor = profesor(a.codigoProfesor);
+    if (!a.codigoAula.empty()) c.aula = aula(a.codigoAula);
     horario_->colocaciones.push_back(std::move(c));
+  }
+
+  Colocacion::Ref grupo(const std::string& codigo) {
+    Colocacion::Ref r{windows1252ToUtf8(codigo), {}};
+    if (const std::size_t* k = CorrespondenciaCentro::en(pares_.grupo, t_.GRUPOST.recordNumber())) {
+      const CentroLeido::Grupo& g = centro_.grupos[*k];
+      r.nombre = g.nombre;
+      if (!horario_->fichasGrupo.count(r.codigo))
+        horario_->fichasGrupo.emplace(r.codigo, FichaTitular{g.ensenanza, g.tutor});
+    } else {
+      r.nombre = windows1252ToUtf8(t_.GRUPOST.text(nombres_->grupo));
+    }
+    return r;
+  }
+
+  Colocacion::Ref materia(const std::string& codigo) {
+    // ABREV_GESTION keeps ten characters of the school's code: a longer one is not looked up.
+    const std::string gestion = t_.ASIGNOMT.text(c_.materiaABREV_GESTION);
+    const auto& catalogo = clase_ ? centro_.materias : centro_.actividades;
+    if (const auto it = catalogo.find(gestion); it != catalogo.end())
+      return {windows1252ToUtf8(codigo), it->second};
+    return ref(codigo, t_.ASIGNOMT.text(nombres_->materia));
+  }
+
+  Colocacion::Ref profesor(const std::string& codigo) {
+    Colocacion::Ref r{windows1252ToUtf8(codigo), {}};
+    if (const std::size_t* k = CorrespondenciaCentro::en(pares_.profesor, t_.PROFT.recordNumber())) {
+      const CentroLeido::Profesor& p = centro_.profesores[*k];
+      r.nombre = p.nombre;
+      if (!horario_->fichasProfesor.count(r.codigo))
+        horario_->fichasProfesor.emplace(r.codigo, FichaTitular{p.departamento, {}});
+    } else {
+      r.nombre = apellidosPrimero(windows1252ToUtf8(t_.PROFT.text(nombres_->profesor)));
+    }
+    return r;
+  }
+
+  Colocacion::Ref aula(const std::string& codigo) {
+    if (const std::size_t* k = CorrespondenciaCentro::en(pares_.aula, t_.AULAT.recordNumber()))
+      return {windows1252ToUtf8(codigo), centro_.aulas[*k].nombre};
+    return ref(codigo, t_.AULAT.text(nombres_->aula));
   }
 
   std::string codigoVacio(const char* atributo, const char* que, std::string_view codigo,
@@ -248,6 +302,8 @@ class Exportacion {
   Informe& informe_;
   ComprobacionAsigt comprobacion_;
   DatosHorario* horario_;
+  const CentroLeido& centro_;
+  const CorrespondenciaCentro& pares_;
   std::optional<NombresHorario> nombres_;
   long leidas_ = 0;
   // Where a SOLUC value that is not a character field is put to be viewed.
@@ -305,9 +361,14 @@ Informe exportarSolucion(const fs::path& xml, const fs::path& carpeta, SistemaAr
   bloqueo.informar(informe);
   recuperarCarpetaTrabajo(carpeta, archivos, informe);
   TablasSolucion tablas(carpeta, archivos);
-  // The new document keeps only the root's attributes and what lies outside the root.
+  // The new document keeps only the root's attributes and what lies outside the root; the
+  // elements inside are read first for the school's names and group codes.
   const std::string sello = fechaExportacionAhora();
-  DocumentoHorario documento(XmlDocument::load(xml, XmlDocument::Keep::RootAndOutside), sello);
+  XmlDocument cargado = XmlDocument::load(xml, XmlDocument::Keep::Elements);
+  const CentroLeido centro = leerCentro(cargado);
+  const CorrespondenciaCentro pares =
+      CorrespondenciaCentro::de(centro, tablas.GRUPOST, tablas.PROFT, tablas.AULAT);
+  DocumentoHorario documento(std::move(cargado), sello);
 
   documento.reservar(tablas.SOLUC.recordCount());
   if (const std::string declarada = documento.codificacionDeclarada();
@@ -323,14 +384,27 @@ Informe exportarSolucion(const fs::path& xml, const fs::path& carpeta, SistemaAr
     horario->fechaExportacion = sello;
     horario->dias = rejillaDeSesiones(tablas.DIASHORAST);
   }
-  Exportacion exportacion(tablas, documento, informe, horario);
+  Exportacion exportacion(tablas, documento, informe, horario, centro, pares);
   const long clases = exportacion.recorrer(Pasada::Clases);
   const long tareas = exportacion.recorrer(Pasada::Tareas);
   exportacion.comprobacion().comprobar(tablas.ASIGT, informe);
   if (horario)
-    for (const auto& f : exportacion.comprobacion().faltas())
-      horario->cargasIncompletas.push_back(
-          {ref(f.grupo, {}), ref(f.materia, {}), f.colocadas, f.pedidas});
+    for (const auto& f : exportacion.comprobacion().faltas()) {
+      // A group with nothing placed is named here, since no lesson named it.
+      const std::size_t* k = CorrespondenciaCentro::en(pares.grupo, f.registroGrupo);
+      Colocacion::Ref grupo = ref(f.grupo, {});
+      if (k) grupo.nombre = centro.grupos[*k].nombre;
+      Colocacion::Ref materia = ref(f.materia, {});
+      if (const auto m = centro.materias.find(f.materia); m != centro.materias.end())
+        materia.nombre = m->second;
+      horario->cargasIncompletas.push_back({std::move(grupo), std::move(materia), f.colocadas, f.pedidas});
+    }
+  if (horario)
+    for (const auto& s : exportacion.comprobacion().sinGrupo()) {
+      FilaAsigtSinGrupo f{s.filaAsigt, s.descripcion, {}};
+      for (const std::string& g : s.grupos) f.grupos.push_back(windows1252ToUtf8(g));
+      horario->asigtSinGrupo.push_back(std::move(f));
+    }
   tablas.cerrar();
 
   std::move(documento).guardar(salida, archivos);

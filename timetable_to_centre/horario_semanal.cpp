@@ -17,29 +17,6 @@ struct Tiempo {
   int fin = 0;  // never before inicio + 1, so that a session of no length still overlaps itself
 };
 
-bool leerHora(std::string_view t, int& minutos) {
-  while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
-  while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
-  const std::size_t dosPuntos = t.find(':');
-  if (dosPuntos == std::string_view::npos || dosPuntos == 0 || dosPuntos > 2) return false;
-  const std::string_view h = t.substr(0, dosPuntos), m = t.substr(dosPuntos + 1, 2);
-  if (m.size() != 2) return false;
-  // Seconds ("08:00:00") are allowed and ignored.
-  if (t.size() > dosPuntos + 3 && t[dosPuntos + 3] != ':') return false;
-  int hh = 0, mm = 0;
-  for (char c : h) {
-    if (c < '0' || c > '9') return false;
-    hh = hh * 10 + (c - '0');
-  }
-  for (char c : m) {
-    if (c < '0' || c > '9') return false;
-    mm = mm * 10 + (c - '0');
-  }
-  if (mm > 59) return false;
-  minutos = hh * 60 + mm;
-  return true;
-}
-
 Tiempo tiempo(const std::string& inicio, const std::string& fin) {
   Tiempo t;
   t.valido = leerHora(inicio, t.inicio) && leerHora(fin, t.fin);
@@ -353,6 +330,29 @@ class Construccion {
 };
 
 }  // namespace
+
+bool leerHora(std::string_view t, int& minutos) {
+  while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
+  while (!t.empty() && t.back() == ' ') t.remove_suffix(1);
+  const std::size_t dosPuntos = t.find(':');
+  if (dosPuntos == std::string_view::npos || dosPuntos == 0 || dosPuntos > 2) return false;
+  const std::string_view h = t.substr(0, dosPuntos), m = t.substr(dosPuntos + 1, 2);
+  if (m.size() != 2) return false;
+  // Seconds ("08:00:00") are allowed and ignored.
+  if (t.size() > dosPuntos + 3 && t[dosPuntos + 3] != ':') return false;
+  int hh = 0, mm = 0;
+  for (char c : h) {
+    if (c < '0' || c > '9') return false;
+    hh = hh * 10 + (c - '0');
+  }
+  for (char c : m) {
+    if (c < '0' || c > '9') return false;
+    mm = mm * 10 + (c - '0');
+  }
+  if (mm > 59) return false;
+  minutos = hh * 60 + mm;
+  return true;
+}
 
 bool Celda::conflicto() const {
   auto marcada = [](const Entrada& e) { return e.conflicto; };

@@ -4,6 +4,8 @@
 #pragma once
 #include <cstddef>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace tov {
@@ -48,6 +50,20 @@ struct CargaIncompleta {
   long pedidas = 0;
 };
 
+// What a sheet's header says of its owner beyond the name: a group's course of study and
+// tutor, a teacher's department.
+struct FichaTitular {
+  std::string detalle;  // course of study, or department
+  std::string tutor;    // groups only
+};
+
+// An ASIGT row that names no group of GRUPOST, or several (`grupos`, their codes).
+struct FilaAsigtSinGrupo {
+  int filaAsigt = 0;
+  std::string descripcion;
+  std::vector<std::string> grupos;
+};
+
 struct DatosHorario {
   std::string nombreCentro;
   std::string cursoEscolar;
@@ -58,6 +74,8 @@ struct DatosHorario {
   std::vector<Colocacion> colocaciones;
   std::vector<FilaDescartada> descartadas;
   std::vector<CargaIncompleta> cargasIncompletas;
+  std::vector<FilaAsigtSinGrupo> asigtSinGrupo;
+  std::unordered_map<std::string, FichaTitular> fichasGrupo, fichasProfesor;  // by code
 };
 
 enum class TipoRejilla { Grupo, Profesor, Aula };
@@ -115,6 +133,9 @@ struct HorarioSemanal {
 // (start before the other's end; the same session always does; touching ones do not),
 // lessons and tasks alike. The result refers to `datos` by index.
 HorarioSemanal construirHorario(const DatosHorario& datos);
+
+// A time of day "H:MM" or "HH:MM" (seconds allowed and ignored, blanks around) in minutes.
+bool leerHora(std::string_view texto, int& minutos);
 
 // "L".."D" and "Lunes".."Domingo"; empty and "Día n" for a number out of 1..7.
 std::string letraDelDia(int dia);

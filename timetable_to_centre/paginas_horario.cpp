@@ -3,6 +3,8 @@
 #include "base/sistema_archivos.h"
 
 #include <algorithm>
+#include <unordered_map>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <utility>
@@ -11,6 +13,12 @@ namespace fs = std::filesystem;
 
 namespace tov {
 namespace {
+
+// "HH:MM" in minutes; -1 when it does not read so.
+int minutos(std::string_view t) {
+  int m = -1;
+  return leerHora(t, m) ? m : -1;
+}
 
 // Light greys only, patterns and words for every mark: the sheets go to black-and-white
 // printers and are read from a wall.
@@ -48,6 +56,17 @@ table.horario { width: 100%; border-collapse: collapse; table-layout: fixed; }
 .horario td.cf { border: 4px double #000;
   background: repeating-linear-gradient(45deg, #fff 0 6px, #e9e9e9 6px 8px); }
 .c, .t { margin: 0; }
+/* A tint and a stripe per subject, the same on every page; light enough that black print
+   stays readable, and the subject's name is always written in the cell. */
+.c { border-left: 4px solid var(--b, #777); background: var(--f, transparent); padding-left: 4px; }
+.m0 { --f: #fde9e7; --b: #c0392b; } .m1 { --f: #e7f0fd; --b: #2e6bc6; }
+.m2 { --f: #e8f7ea; --b: #2e8b47; } .m3 { --f: #fdf5e2; --b: #c8901a; }
+.m4 { --f: #f1e9fb; --b: #7d4cc2; } .m5 { --f: #e4f6f6; --b: #1f8a8a; }
+.m6 { --f: #fbe8f2; --b: #b8427c; } .m7 { --f: #eef3e3; --b: #6d8a22; }
+.m8 { --f: #fbeee4; --b: #b8642a; } .m9 { --f: #e8ecf5; --b: #4a5d8c; }
+.m10 { --f: #f3efe6; --b: #85704a; } .m11 { --f: #eaf4fb; --b: #3a86b4; }
+tr.recreo th { height: auto; padding: 1px 6px; font-size: 7.5pt; font-weight: normal;
+  background: #e9e9e9; letter-spacing: .12em; text-transform: uppercase; color: #333; }
 .c + .c, .c + .t, .t + .t { border-top: 1px dashed #777; margin-top: 4px; padding-top: 4px; }
 .c b, .t b { font-size: 10.5pt; }
 .t { border-left: 3px solid #777; padding-left: 5px; font-style: italic; }
@@ -68,6 +87,9 @@ table.lista { border-collapse: collapse; width: 100%; font-size: 9pt; }
 .lista td.n { width: 1%; text-align: right; font-variant-numeric: tabular-nums; white-space: nowrap; }
 .nota { font-size: 9pt; color: #333; }
 ul.enlaces { columns: 16em; padding-left: 18px; margin: 4px 0; }
+/* A large school's index holds tens of thousands of links and rows: the browser lays out
+   only the lists in view. */
+ul.enlaces, table.lista { content-visibility: auto; contain-intrinsic-size: auto 1200px; }
 ul.enlaces li { break-inside: avoid; }
 #filtro { font: inherit; padding: 4px 8px; width: 22em; max-width: 100%; }
 @media print {
@@ -75,13 +97,23 @@ ul.enlaces li { break-inside: avoid; }
   .nav, #filtro { display: none; }
   h2, h3 { break-after: avoid; }
   .hoja { max-width: none; margin: 0; padding: 0; border: 0; box-shadow: none; }
-  .rejilla { break-after: page; break-inside: avoid; content-visibility: visible; }
+  /* One sheet per timetable whatever it holds: the sheet is the page's height and clips
+     what would spill onto a second one. */
+  .rejilla { break-after: page; break-inside: avoid; content-visibility: visible;
+    height: 186mm; overflow: hidden; }
   .rejilla:last-of-type { break-after: auto; }
-  table.horario { height: 156mm; }
+  ul.enlaces, table.lista { content-visibility: visible; }
+  table.horario { height: 150mm; }
+  .con-faltan table.horario { height: 140mm; }
+  .faltan { font-size: 7.5pt; margin-top: 4px; display: -webkit-box; -webkit-box-orient: vertical;
+    -webkit-line-clamp: 2; overflow: hidden; }
   .horario tr { break-inside: avoid; }
+  .horario tr.recreo th { height: 4mm; font-size: 6.5pt; padding: 0 4px; }
   .horario td { height: auto; padding: 3px 4px; font-size: 8pt; line-height: 1.18; }
   .c b, .t b { font-size: 9pt; }
-  .densa .horario td { font-size: 7pt; padding: 2px 3px; }
+  .densa .horario td { font-size: 7pt; padding: 2px 3px; line-height: 1.1; }
+  .densa .c + .c, .densa .c + .t, .densa .t + .t { margin-top: 2px; padding-top: 2px; }
+  .densa .aviso { margin: 0 0 1px; font-size: 6.5pt; }
   .densa .c b, .densa .t b { font-size: 8pt; }
   .densa h2 { font-size: 17pt; }
   a { color: inherit; text-decoration: none; }
@@ -154,6 +186,9 @@ struct Cantidad {
   const char* uno;
   const char* varios;
 };
+// The page of each grid that is not in its kind's first page, by code.
+using Reparto = std::unordered_map<std::string, std::string>;
+
 // A link to an owner's grid, its name and code as the text.
 struct Enlace {
   TipoRejilla tipo;
@@ -162,7 +197,8 @@ struct Enlace {
 
 class Escritor {
  public:
-  Escritor(const DatosHorario& d, std::string& o) : d_(d), o_(o) {}
+  Escritor(const DatosHorario& d, std::string& o, const Reparto* reparto = nullptr)
+      : d_(d), o_(o), reparto_(reparto) {}
 
   Escritor& operator<<(const char* s) {
     o_ += s;
@@ -185,7 +221,12 @@ class Escritor {
   Escritor& operator<<(Cantidad c) { return *this << c.n << " " << (c.n == 1 ? c.uno : c.varios); }
   Escritor& operator<<(Enlace e) {
     o_ += "<a href=\"";
-    o_ += paginaDeRejillas(e.tipo);
+    const std::string* parte = nullptr;
+    if (reparto_) {
+      const Reparto& r = reparto_[static_cast<int>(e.tipo)];
+      if (const auto it = r.find(e.r.codigo); it != r.end()) parte = &it->second;
+    }
+    o_ += parte ? *parte : paginaDeRejillas(e.tipo);
     o_ += '#';
     o_ += anclaRejilla(e.tipo, e.r.codigo);
     return *this << "\">" << NombreYCodigo{e.r} << "</a>";
@@ -205,14 +246,21 @@ class Escritor {
 
   void rejilla(const Rejilla& r) {
     // Many sessions or days: smaller print, so that the grid still fits its sheet.
-    const bool densa = r.franjas.size() > 8 || r.dias.size() > 5;
-    *this << (densa ? "<section class=\"hoja rejilla densa\" id=\""
-                    : "<section class=\"hoja rejilla\" id=\"")
+    const bool densa = r.franjas.size() > 8 || r.dias.size() > 5 ||
+                       std::any_of(r.celdas.begin(), r.celdas.end(), [](const Celda& c) {
+                         return c.clases.size() + c.tareas.size() > 1;
+                       });
+    aulaHabitual_ = r.tipo == TipoRejilla::Aula ? nullptr : aulaHabitual(r);
+    *this << "<section class=\"hoja rejilla" << (densa ? " densa" : "")
+          << (r.cargasIncompletas.empty() ? "" : " con-faltan") << "\" id=\""
           << anclaRejilla(r.tipo, r.titular.codigo).c_str() << "\" data-codigo=\""
           << Texto{r.titular.codigo} << "\">\n"
           << "<header><div><h2>Horario de " << Texto{mostrado(r.titular)} << "</h2>"
           << "<p class=\"quien\">" << tipoEnSingular(r.tipo) << " · código "
-          << Texto{r.titular.codigo} << "</p></div>"
+          << Texto{r.titular.codigo};
+    ficha(r);
+    if (aulaHabitual_) *this << "<br><span class=\"habitual\">Aula: " << NombreYCodigo{*aulaHabitual_} << "</span>";
+    *this << "</p></div>"
           << "<p class=\"centro\"><b>" << Texto{d_.nombreCentro} << "</b><br>Curso "
           << Texto{d_.cursoEscolar} << "</p></header>\n"
           << "<table class=\"horario\">\n<thead><tr><th class=\"hora\">Hora</th>";
@@ -226,6 +274,11 @@ class Escritor {
             << "</span></th>";
       for (std::size_t c = 0; c < r.dias.size(); ++c) celda(r.tipo, r.celda(f, c));
       *this << "</tr>\n";
+      // A gap before the next session is a break: a thin band with its times.
+      if (f + 1 < r.franjas.size() && minutos(franja.fin) >= 0 &&
+          minutos(franja.fin) < minutos(r.franjas[f + 1].inicio))
+        *this << "<tr class=\"recreo\"><th colspan=\"" << long(r.dias.size() + 1) << "\">Recreo · "
+              << Texto{franja.fin} << "–" << Texto{r.franjas[f + 1].inicio} << "</th></tr>\n";
     }
     *this << "</tbody>\n</table>\n";
     if (!r.cargasIncompletas.empty()) {
@@ -240,6 +293,17 @@ class Escritor {
     *this << "<p class=\"pie\"><span>Exportado el " << Texto{d_.fechaExportacion} << "</span><span>"
           << tipoEnSingular(r.tipo) << " " << Texto{mostrado(r.titular)}
           << "</span></p>\n</section>\n";
+  }
+
+  // The course of study and tutor of a group, the department of a teacher.
+  void ficha(const Rejilla& r) {
+    const auto& fichas = r.tipo == TipoRejilla::Grupo ? d_.fichasGrupo : d_.fichasProfesor;
+    const auto it = fichas.find(r.titular.codigo);
+    if (r.tipo == TipoRejilla::Aula || it == fichas.end()) return;
+    const FichaTitular& f = it->second;
+    if (!f.detalle.empty())
+      *this << (r.tipo == TipoRejilla::Grupo ? " · " : " · Departamento: ") << Texto{f.detalle};
+    if (!f.tutor.empty()) *this << "<br><span class=\"tutor\">Tutor/a: " << Texto{f.tutor} << "</span>";
   }
 
   void indice(const HorarioSemanal& h) {
@@ -264,6 +328,7 @@ class Escritor {
     *this << "<h2>Avisos</h2>\n";
     conflictos(h);
     cargas();
+    sinGrupo();
     fuera(h);
     descartadas();
 
@@ -296,7 +361,8 @@ class Escritor {
   // not about.
   void colocacion(TipoRejilla tipo, const Entrada& e) {
     const Colocacion& c = d_.colocaciones[e.colocacion];
-    *this << (c.tarea ? "<p class=\"t" : "<p class=\"c") << (e.fueraDeRejilla ? " fr" : "")
+    *this << (c.tarea ? "<p class=\"t" : "<p class=\"c m") << (c.tarea ? "" : colorDe(c.materia.codigo))
+          << (e.fueraDeRejilla ? " fr" : "")
           << "\" data-f=\"" << long{c.filaSoluc} << "\">";
     if (e.fueraDeRejilla) *this << "<span class=\"aviso\">⚠ fuera de la rejilla</span>";
     if (c.tarea) *this << "<span class=\"marca\">Tarea</span>";
@@ -305,9 +371,39 @@ class Escritor {
         {TipoRejilla::Grupo, &c.grupo},
         {TipoRejilla::Profesor, &c.profesor},
         {TipoRejilla::Aula, &c.aula}};
-    for (const auto& [otro, r] : otros)
+    for (const auto& [otro, r] : otros) {
+      // The sheet's usual room is named once, in its header.
+      if (otro == TipoRejilla::Aula && aulaHabitual_ && r->codigo == aulaHabitual_->codigo) continue;
       if (otro != tipo && !mostrado(*r).empty()) *this << "<br>" << NombreYCodigo{*r};
+    }
     *this << "</p>";
+  }
+
+  // The room most of a grid's lessons take, when one takes more than one lesson; ties go to
+  // the first met.
+  const Colocacion::Ref* aulaHabitual(const Rejilla& r) const {
+    std::vector<std::pair<const Colocacion::Ref*, long>> cuentas;
+    for (const Celda& c : r.celdas)
+      for (const Entrada& e : c.clases) {
+        const Colocacion::Ref& aula = d_.colocaciones[e.colocacion].aula;
+        if (aula.codigo.empty()) continue;
+        auto it = std::find_if(cuentas.begin(), cuentas.end(),
+                               [&](const auto& p) { return p.first->codigo == aula.codigo; });
+        if (it == cuentas.end()) cuentas.push_back({&aula, 1});
+        else ++it->second;
+      }
+    const std::pair<const Colocacion::Ref*, long>* mejor = nullptr;
+    for (const auto& p : cuentas)
+      if (!mejor || p.second > mejor->second) mejor = &p;
+    return mejor && mejor->second > 1 ? mejor->first : nullptr;
+  }
+
+  // One of twelve tints, from the subject's code, so that it is the same on every page.
+  static const char* colorDe(std::string_view codigo) {
+    static const char* const clases[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11"};
+    std::uint32_t h = 2166136261u;  // FNV-1a
+    for (char ch : codigo) h = (h ^ static_cast<unsigned char>(ch)) * 16777619u;
+    return clases[h % 12];
   }
 
   void nada(const char* palabra) { *this << "<p class=\"nota\">" << palabra << ".</p>\n"; }
@@ -363,6 +459,26 @@ class Escritor {
           "Todos están, con lo que les falta, al pie de su horario («Sesiones sin colocar»).");
   }
 
+  void sinGrupo() {
+    *this << "<h3>Filas de ASIGT sin un grupo (" << long(d_.asigtSinGrupo.size()) << ")</h3>\n";
+    if (d_.asigtSinGrupo.empty()) return nada("Ninguna");
+    *this << "<p class=\"nota\">Una fila de ASIGT se reconoce por turno, nivel, curso, grupo y "
+             "ASIG_GESTION; estas no corresponden a ningún grupo, o a más de uno, y no se "
+             "cuentan en ningún horario.</p>\n"
+             "<table class=\"lista\"><thead><tr><th>Fila</th><th>Fila de ASIGT</th>"
+             "<th>Grupos posibles</th></tr></thead><tbody>\n";
+    for (const FilaAsigtSinGrupo& f : primeras(d_.asigtSinGrupo)) {
+      *this << "<tr><td class=\"n\">" << long{f.filaAsigt} << "</td><td>" << Texto{f.descripcion}
+            << "</td><td>";
+      if (f.grupos.empty()) *this << "ninguno";
+      for (std::size_t k = 0; k < f.grupos.size(); ++k)
+        *this << (k ? ", " : "") << Texto{f.grupos[k]};
+      *this << "</td></tr>\n";
+    }
+    *this << "</tbody></table>\n";
+    resto(d_.asigtSinGrupo.size(), "Todas están en el informe de la conversión.");
+  }
+
   void fuera(const HorarioSemanal& h) {
     *this << "<h3>Colocaciones en sesiones que la rejilla no tiene ("
           << long(h.fueraDeRejilla.size()) << ")</h3>\n";
@@ -412,22 +528,49 @@ class Escritor {
 
   const DatosHorario& d_;
   std::string& o_;
+  const Colocacion::Ref* aulaHabitual_ = nullptr;  // of the grid being written
+  const Reparto* reparto_;  // by TipoRejilla; null in a grid page, whose links are the index's
 };
 
 // About what one placement takes in a grid, to reserve each page once.
 constexpr std::size_t kBytesPorColocacion = 200;
 constexpr std::size_t kBytesPorRejilla = 2500;
 
-Pagina paginaDeTipo(const DatosHorario& d, const std::vector<Rejilla>& rejillas, TipoRejilla tipo) {
-  Pagina p{paginaDeRejillas(tipo), {}};
-  p.html.reserve(8192 + rejillas.size() * kBytesPorRejilla +
-                 d.colocaciones.size() * kBytesPorColocacion);
-  Escritor e(d, p.html);
-  e.cabecera(std::string("Horarios · ") + tipoEnPlural(tipo));
-  if (rejillas.empty()) e << "<main class=\"hoja\"><p>No hay horarios que mostrar.</p></main>\n";
-  for (const Rejilla& r : rejillas) e.rejilla(r);
-  e << "</body>\n</html>\n";
-  return p;
+// "grupos.html", then "grupos-2.html", "grupos-3.html"...
+std::string nombreDeParte(TipoRejilla tipo, std::size_t parte) {
+  if (parte == 1) return paginaDeRejillas(tipo);
+  std::string n = paginaDeRejillas(tipo);
+  n.insert(n.size() - 5, "-" + std::to_string(parte));
+  return n;
+}
+
+// The grids of one kind in parts of about kBytesPorPagina each: a browser lays out a page of
+// a few MB at once, and tens of MB take it many seconds. `reparto` learns each grid's part.
+std::vector<Pagina> paginasDeTipo(const DatosHorario& d, const std::vector<Rejilla>& rejillas,
+                                  TipoRejilla tipo, Reparto& reparto) {
+  std::vector<Pagina> partes;
+  std::size_t i = 0;
+  do {
+    Pagina p{nombreDeParte(tipo, partes.size() + 1), {}};
+    p.html.reserve(std::min(kBytesPorPagina + kBytesPorPagina / 4,
+                            8192 + rejillas.size() * kBytesPorRejilla + d.colocaciones.size() * kBytesPorColocacion));
+    Escritor e(d, p.html);
+    e.cabecera(std::string("Horarios · ") + tipoEnPlural(tipo));
+    if (!partes.empty())
+      e << "<p class=\"nav\">Parte " << long(partes.size() + 1) << ". Viene de <a href=\""
+        << partes.back().nombre.c_str() << "\">" << partes.back().nombre.c_str() << "</a>.</p>\n";
+    if (rejillas.empty()) e << "<main class=\"hoja\"><p>No hay horarios que mostrar.</p></main>\n";
+    for (const std::size_t desde = i; i < rejillas.size() && (p.html.size() < kBytesPorPagina || i == desde); ++i) {
+      e.rejilla(rejillas[i]);
+      if (!partes.empty()) reparto.emplace(rejillas[i].titular.codigo, p.nombre);
+    }
+    if (i < rejillas.size())
+      e << "<p class=\"nav\">Sigue en <a href=\"" << nombreDeParte(tipo, partes.size() + 2).c_str()
+        << "\">" << nombreDeParte(tipo, partes.size() + 2).c_str() << "</a>.</p>\n";
+    e << "</body>\n</html>\n";
+    partes.push_back(std::move(p));
+  } while (i < rejillas.size());
+  return partes;
 }
 
 }  // namespace
@@ -465,20 +608,26 @@ std::string anclaRejilla(TipoRejilla tipo, std::string_view codigo) {
 }
 
 std::vector<Pagina> paginasHorario(const DatosHorario& datos, const HorarioSemanal& horario) {
-  std::vector<Pagina> paginas;
-  Pagina indice{"index.html", {}};
+  std::vector<Pagina> paginas(1);
+  Reparto reparto[3];
+  for (const auto* lista : {&horario.grupos, &horario.profesores, &horario.aulas}) {
+    const TipoRejilla tipo = lista == &horario.grupos      ? TipoRejilla::Grupo
+                             : lista == &horario.profesores ? TipoRejilla::Profesor
+                                                            : TipoRejilla::Aula;
+    for (Pagina& p : paginasDeTipo(datos, *lista, tipo, reparto[static_cast<int>(tipo)]))
+      paginas.push_back(std::move(p));
+  }
+  // The index last, once every grid's page is known; it goes first all the same.
+  Pagina& indice = paginas.front();
+  indice.nombre = "index.html";
   indice.html.reserve(32768 + 300 * (horario.conflictos.size() + datos.cargasIncompletas.size() +
                                      horario.fueraDeRejilla.size() + datos.descartadas.size() +
                                      horario.grupos.size() + horario.profesores.size() +
                                      horario.aulas.size()));
-  Escritor e(datos, indice.html);
+  Escritor e(datos, indice.html, reparto);
   e.cabecera("Horarios");
   e.indice(horario);
   e << "</body>\n</html>\n";
-  paginas.push_back(std::move(indice));
-  paginas.push_back(paginaDeTipo(datos, horario.grupos, TipoRejilla::Grupo));
-  paginas.push_back(paginaDeTipo(datos, horario.profesores, TipoRejilla::Profesor));
-  paginas.push_back(paginaDeTipo(datos, horario.aulas, TipoRejilla::Aula));
   return paginas;
 }
 

@@ -91,9 +91,12 @@ struct ParseState {
   std::uint64_t expansion = 0;
   std::unordered_map<const xmlEntity*, std::uint64_t> entityLengths;
 
-  // An element of the main document inside the root, which a root-only load skips.
+  // An element of the main document that the load does not build: anything inside the root
+  // for a root-only load, anything below the third level for a load of the top elements.
   bool skipsElement(void* ctx) const {
-    return keep == XmlDocument::Keep::RootAndOutside && ctx == main && depth >= 1;
+    if (ctx != main) return false;
+    return (keep == XmlDocument::Keep::RootAndOutside && depth >= 1) ||
+           (keep == XmlDocument::Keep::TopElements && depth >= 3);
   }
   // Text, comments and the like inside the root, which only a full load builds.
   bool skipsContent(void* ctx) const {
@@ -681,7 +684,7 @@ XmlDocument XmlDocument::load(const fs::path& file, Keep keep) {
   ctxt->sax->startElementNs = onStartElement;
   state.keep = keep;
   std::unique_ptr<AttributeStore> attributes;
-  if (keep == Keep::Elements) {
+  if (keep == Keep::Elements || keep == Keep::TopElements) {
     attributes = std::make_unique<AttributeStore>();
     state.attributeStore = &attributes->memory;
   }

@@ -44,8 +44,9 @@ class XmlDocument {
   // What a load builds: the whole tree; the elements but no text, comments or instructions
   // inside the root, for a reader of attributes (kept beside libxml2's tree, so read them
   // through XmlNode); or only the root element with its attributes (no children) and the
-  // nodes outside it. All check the whole document alike.
-  enum class Keep { Everything, Elements, RootAndOutside };
+  // nodes outside it; or, as Elements, only the top three levels (the root, its children and
+  // theirs), for a reader of lists that needs no more. All check the whole document alike.
+  enum class Keep { Everything, Elements, TopElements, RootAndOutside };
 
   // Parses the file. Throws ErrorXml with the Spanish message for a document that is
   // not well-formed, whose root is not Centro, that uses external entities, or whose internal

@@ -1,5 +1,6 @@
 // The partial loads: one builds the elements with their attributes and nothing else inside
-// the root, the other the root with its attributes and the nodes outside it. Both check the
+// the root, one only the top three levels of those, the other the root with its attributes
+// and the nodes outside it. Both check the
 // whole document exactly as the full load does.
 #include <gtest/gtest.h>
 #include <libxml/tree.h>
@@ -20,30 +21,42 @@ namespace {
 
 using Keep = XmlDocument::Keep;
 
+// Whether the given load builds an element at this depth (the root's is 0).
+bool construye(Keep keep, int profundidad) {
+  if (keep == Keep::RootAndOutside) return profundidad == 0;
+  if (keep == Keep::TopElements) return profundidad <= 2;
+  return true;
+}
+
+// Whether the load keeps elements' attributes beside the tree rather than in it.
+bool atributosAparte(Keep keep) { return keep == Keep::Elements || keep == Keep::TopElements; }
+
 // Removes from the tree what the given load does not build inside the root: everything,
-// or everything but elements, whose attributes that load keeps beside the tree.
-void quitarInterior(xmlNodePtr nodo, Keep keep) {
-  if (keep == Keep::Elements && nodo->properties) {
+// everything but elements (whose attributes that load keeps beside the tree), or that and
+// every element below the third level.
+void quitarInterior(xmlNodePtr nodo, Keep keep, int profundidad = 0) {
+  if (atributosAparte(keep) && nodo->properties) {
     xmlFreePropList(nodo->properties);
     nodo->properties = nullptr;
   }
   for (xmlNodePtr hijo = nodo->children; hijo;) {
     xmlNodePtr siguiente = hijo->next;
-    if (keep == Keep::RootAndOutside || hijo->type != XML_ELEMENT_NODE) {
+    if (hijo->type != XML_ELEMENT_NODE || !construye(keep, profundidad + 1)) {
       xmlUnlinkNode(hijo);
       xmlFreeNode(hijo);
     } else {
-      quitarInterior(hijo, keep);
+      quitarInterior(hijo, keep, profundidad + 1);
     }
     hijo = siguiente;
   }
 }
 
 // Whether the load built something inside the root that it should have left out.
-bool sobraAlgo(xmlNodePtr nodo, Keep keep) {
-  if (keep == Keep::Elements && nodo->properties) return true;
+bool sobraAlgo(xmlNodePtr nodo, Keep keep, int profundidad = 0) {
+  if (atributosAparte(keep) && nodo->properties) return true;
   for (xmlNodePtr hijo = nodo->children; hijo; hijo = hijo->next)
-    if (keep == Keep::RootAndOutside || hijo->type != XML_ELEMENT_NODE || sobraAlgo(hijo, keep))
+    if (hijo->type != XML_ELEMENT_NODE || !construye(keep, profundidad + 1) ||
+        sobraAlgo(hijo, keep, profundidad + 1))
       return true;
   return false;
 }
@@ -52,9 +65,9 @@ bool sobraAlgo(xmlNodePtr nodo, Keep keep) {
 // reader sees them.
 std::string elementos(const XmlDocument& doc, Keep keep) {
   std::string texto;
-  std::vector<xmlNodePtr> pendientes{xmlDocGetRootElement(rawDocument(doc))};
+  std::vector<std::pair<xmlNodePtr, int>> pendientes{{xmlDocGetRootElement(rawDocument(doc)), 0}};
   while (!pendientes.empty()) {
-    xmlNodePtr nodo = pendientes.back();
+    const auto [nodo, profundidad] = pendientes.back();
     pendientes.pop_back();
     const XmlNode e(nodo);
     texto += std::string(reinterpret_cast<const char*>(nodo->name)) + "@" +
@@ -64,10 +77,10 @@ std::string elementos(const XmlDocument& doc, Keep keep) {
         texto += std::string(" ") + nombre + "=" + utf16ToUtf8(e.attributeWide(nombre)) + "|" +
                  e.attribute(nombre);
     texto += "\n";
-    if (keep == Keep::RootAndOutside) break;
-    std::vector<xmlNodePtr> hijos;
+    if (!construye(keep, profundidad + 1)) continue;
+    std::vector<std::pair<xmlNodePtr, int>> hijos;
     for (xmlNodePtr h = nodo->children; h; h = h->next)
-      if (h->type == XML_ELEMENT_NODE) hijos.push_back(h);
+      if (h->type == XML_ELEMENT_NODE) hijos.emplace_back(h, profundidad + 1);
     pendientes.insert(pendientes.end(), hijos.rbegin(), hijos.rend());
   }
   return texto;
@@ -117,7 +130,9 @@ TEST(CargaRaiz, KeepsTheOutsideAndChecksTheInsideLikeTheFullLoad) {
       {"Correcto",
        "<Materias>texto &nombre; &amp; <![CDATA[<x>]]><!-- c --><?pi d?>\n"
        "  <Materia\n    Codigo=\"M&#233;\" Nombre=\"a&amp;b &nombre;\tc\n d\" xmlns:y=\"urn:y\"\n"
-       "    y:z=\" \xE2\x82\xAC\xE2\x80\xA2 \xE4\xB8\x80 \"/></Materias><Materias/>"},
+       "    y:z=\" \xE2\x82\xAC\xE2\x80\xA2 \xE4\xB8\x80 \"/></Materias><Materias/>"
+       "<Grupos><Grupo Codigo=\"G\"><MateriasGrupo x=\"1\"><MateriaGrupo Codigo=\"M\"/>"
+       "</MateriasGrupo>texto</Grupo></Grupos>"},
       {"EtiquetasCruzadas", "<A><B></A></B>"},
       {"EntidadSinDeclarar", "<A>&nada;</A>"},
       {"EntidadExternaDentro", "<A>&fuera;</A>"},
@@ -130,11 +145,17 @@ TEST(CargaRaiz, KeepsTheOutsideAndChecksTheInsideLikeTheFullLoad) {
     SCOPED_TRACE(c.nombre);
     const std::string xml = prologo + "<Centro Codigo=\"1\"\n Nombre=\"&nombre;\">" + c.interior +
                             "</Centro>\n<!-- despues -->\n";
-    for (Keep keep : {Keep::Elements, Keep::RootAndOutside}) {
+    for (Keep keep : {Keep::Elements, Keep::TopElements, Keep::RootAndOutside}) {
       const std::string completo = resultado(xml, Keep::Everything, keep);
       EXPECT_EQ(resultado(xml, keep, keep), completo);
       if (std::string(c.nombre) == "Correcto") {
         EXPECT_NE(completo.find("<!-- despues -->"), std::string::npos) << completo;
+        if (keep == Keep::TopElements) {
+          EXPECT_NE(completo.find("Materias@14\nGrupos@14\nGrupo@14 Codigo=G|G\n"), std::string::npos)
+              << completo;
+          EXPECT_EQ(completo.find("MateriasGrupo"), std::string::npos) << completo;
+          EXPECT_EQ(completo.find("MateriaGrupo"), std::string::npos) << completo;
+        }
         if (keep == Keep::Elements) {
           EXPECT_NE(completo.find("Centro@9 Codigo=1|1 Nombre=IES \xC3\xA9|IES \xE9\n"
                                   "Materias@10\n"

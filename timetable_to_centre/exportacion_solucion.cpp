@@ -362,9 +362,10 @@ Informe exportarSolucion(const fs::path& xml, const fs::path& carpeta, SistemaAr
   recuperarCarpetaTrabajo(carpeta, archivos, informe);
   TablasSolucion tablas(carpeta, archivos);
   // The new document keeps only the root's attributes and what lies outside the root; the
-  // elements inside are read first for the school's names and group codes.
+  // lists inside are read first for the school's names and group codes (their members'
+  // own children, such as a group's subjects, are not needed and not built).
   const std::string sello = fechaExportacionAhora();
-  XmlDocument cargado = XmlDocument::load(xml, XmlDocument::Keep::Elements);
+  XmlDocument cargado = XmlDocument::load(xml, XmlDocument::Keep::TopElements);
   const CentroLeido centro = leerCentro(cargado);
   const CorrespondenciaCentro pares =
       CorrespondenciaCentro::de(centro, tablas.GRUPOST, tablas.PROFT, tablas.AULAT);

@@ -25,6 +25,7 @@
 
 #include "apoyo/tabla_retenida.h"
 #endif
+#include "base/plataforma.h"
 #include "base/sistema_archivos.h"
 #include "cli/json.h"
 #include "formats/tabla_dbase.h"
@@ -128,7 +129,8 @@ TEST(CliTabla, CadaTablaDeReferenciaConSuNivelSuDisenoYSusFilas) {
     const fs::path p = kFix / c.archivo;
     const ResultadoCli r = ordenCli({"tabla", p.string(), "--json"});
     ASSERT_EQ(r.estado, 0) << r.err;
-    EXPECT_EQ(r.out.rfind("{\"resultado\":\"finalizado\",\"archivo\":" + json::cadena(p.string()) +
+    EXPECT_EQ(r.out.rfind("{\"resultado\":\"finalizado\",\"archivo\":" +
+                              json::cadena(os::pathToUtf8(os::absolutePath(p))) +
                               ",\"nivel\":" + std::to_string(c.nivel) + ",",
                           0),
               0u)
@@ -155,8 +157,9 @@ TEST(CliTabla, CadaTablaDeReferenciaConSuNivelSuDisenoYSusFilas) {
 }
 
 TEST(CliTabla, ElTextoParaPersonasYElCsv) {
-  const fs::path ts = kFix / "level7-public/phpxbase_dBaseVII_ts.dbf";
-  const fs::path nums = kFix / "level7-tdbf-debian/NUMS.DBF";
+  // The listing names the table by its absolute path, as the system writes it.
+  const fs::path ts = os::absolutePath(kFix / "level7-public/phpxbase_dBaseVII_ts.dbf");
+  const fs::path nums = os::absolutePath(kFix / "level7-tdbf-debian/NUMS.DBF");
   struct Caso {
     fs::path archivo;
     std::vector<std::string> args;
@@ -164,7 +167,7 @@ TEST(CliTabla, ElTextoParaPersonasYElCsv) {
   };
   const Caso casos[] = {
       {nums, {},
-       "Tabla: " + nums.string() + "\n"
+       "Tabla: " + os::pathToUtf8(nums) + "\n"
        "Nivel: 7 (byte de versión 0x04)\n"
        "Filas: 5\n"
        "\n"
@@ -180,7 +183,7 @@ TEST(CliTabla, ElTextoParaPersonasYElCsv) {
        "   5\n"},
       // The six deleted records are left out; the others keep their record numbers.
       {ts, {},
-       "Tabla: " + ts.string() + "\n"
+       "Tabla: " + os::pathToUtf8(ts) + "\n"
        "Nivel: 7 (byte de versión 0x04)\n"
        "Filas: 9 (y 6 borradas, que no se muestran)\n"
        "\n"

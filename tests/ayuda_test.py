@@ -5,14 +5,14 @@
 #
 #   python3 tests/ayuda_test.py [-v]
 import html.parser
-import importlib.machinery
-import importlib.util
 import os
 import re
+import runpy
 import shutil
 import struct
 import subprocess
 import tempfile
+import types
 import unittest
 
 RAIZ = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -21,12 +21,9 @@ PAGINA = os.path.join(AYUDA, "ayuda.html")
 
 
 def cargar_conversor():
+    # The script has no .py name: run it as a module that is not __main__ and keep its names.
     ruta = os.path.join(RAIZ, "scripts", "ayuda-texto")
-    cargador = importlib.machinery.SourceFileLoader("ayuda_texto", ruta)
-    spec = importlib.util.spec_from_loader("ayuda_texto", cargador)
-    modulo = importlib.util.module_from_spec(spec)
-    cargador.exec_module(modulo)
-    return modulo
+    return types.SimpleNamespace(**runpy.run_path(ruta, run_name="ayuda_texto"))
 
 
 conversor = cargar_conversor()

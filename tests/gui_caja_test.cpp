@@ -21,6 +21,7 @@
 #include "app/aplicacion.h"
 #include "app/interfaz_qt.h"
 #include "app/rutas_qt.h"
+#include "apoyo/aplicacion_qt.h"
 #include "apoyo/carpeta_temporal.h"
 #include "base/plataforma.h"
 
@@ -29,22 +30,17 @@ namespace {
 
 using prueba::CarpetaTemporal;
 
+// An English environment: the Spanish must come from the program, not from the locale; and
+// Qt's own file dialog, which a test can drive, on every platform.
+void entornoIngles() {
+  qputenv("LANG", "C");
+  qputenv("LC_ALL", "C");
+  qputenv("LANGUAGE", "C");
+  QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+}
+
 QApplication& aplicacion() {
-  static int argc = 1;
-  static char nombre[] = "gui_caja_test";
-  static char* argv[] = {nombre, nullptr};
-  static QApplication* app = [] {
-    // An English environment: the Spanish must come from the program, not from the locale.
-    qputenv("LANG", "C");
-    qputenv("LC_ALL", "C");
-    qputenv("LANGUAGE", "C");
-    // Qt's own file dialog, which a test can drive, on every platform.
-    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
-    auto* a = new QApplication(argc, argv);
-    prepararAplicacion(*a);
-    return a;
-  }();
-  return *app;
+  return prueba::aplicacionDePrueba("gui_caja_test", entornoIngles);
 }
 
 // What the user does in the modal windows, one step per window as it comes up; each step acts

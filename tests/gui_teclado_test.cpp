@@ -12,6 +12,7 @@
 
 #include "app/MainForm.h"
 #include "app/aplicacion.h"
+#include "apoyo/aplicacion_qt.h"
 #include "apoyo/carpeta_temporal.h"
 
 namespace tov {
@@ -19,17 +20,7 @@ namespace {
 
 using prueba::CarpetaTemporal;
 
-QApplication& aplicacion() {
-  static int argc = 1;
-  static char nombre[] = "gui_teclado_test";
-  static char* argv[] = {nombre, nullptr};
-  static QApplication* app = [] {
-    auto* a = new QApplication(argc, argv);
-    prepararAplicacion(*a);
-    return a;
-  }();
-  return *app;
-}
+QApplication& aplicacion() { return prueba::aplicacionDePrueba("gui_teclado_test"); }
 
 class Teclado : public testing::Test {
  protected:

@@ -14,6 +14,7 @@
 #include "app/MainForm.h"
 #include "app/aplicacion.h"
 #include "app/panel_degradado.h"
+#include "apoyo/aplicacion_qt.h"
 #include "apoyo/carpeta_temporal.h"
 
 namespace tov {
@@ -21,17 +22,7 @@ namespace {
 
 using prueba::CarpetaTemporal;
 
-QApplication& aplicacion() {
-  static int argc = 1;
-  static char nombre[] = "gui_ventana_test";
-  static char* argv[] = {nombre, nullptr};
-  static QApplication* app = [] {
-    auto* a = new QApplication(argc, argv);
-    prepararAplicacion(*a);
-    return a;
-  }();
-  return *app;
-}
+QApplication& aplicacion() { return prueba::aplicacionDePrueba("gui_ventana_test"); }
 
 class Ventana : public testing::Test {
  protected:

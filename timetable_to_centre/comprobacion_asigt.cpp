@@ -52,6 +52,7 @@ ComprobacionAsigt::ComprobacionAsigt(DbfTable& grupost, const DbfTable& asigt,
                          kAnchoAsigGestion);
       std::string k = claveDeGrupo(grupost, grupo_);
       g.descripcion = describir(k);
+      porClavesYCodigo_[k + g.codigo].push_back(r);
       porClaves_[std::move(k)].push_back(r);
     }
   } catch (const ErrorTabla& e) {
@@ -122,11 +123,12 @@ void ComprobacionAsigt::comprobar(DbfTable& asigt, Informe& informe) {
         const int fila = static_cast<int>(asigt.recordNumber());
         const std::string_view gestion = asigt.textView(ASIG_GESTION_, partes_[4]);
         // An empty ASIG_GESTION (a table not written by the conversion) leaves the four keys.
-        std::vector<std::size_t> candidatos;
         const std::string k = claveDeGrupo(asigt, asigt_);
-        if (auto it = porClaves_.find(k); it != porClaves_.end())
-          for (std::size_t r : it->second)
-            if (gestion.empty() || grupos_[r].codigo == gestion) candidatos.push_back(r);
+        const auto& indice = gestion.empty() ? porClaves_ : porClavesYCodigo_;
+        const auto encontrados = indice.find(gestion.empty() ? k : k + std::string(gestion));
+        static const std::vector<std::size_t> ninguno;
+        const std::vector<std::size_t>& candidatos =
+            encontrados == indice.end() ? ninguno : encontrados->second;
         const std::string_view casig = asigt.textView(CASIG_, partes_[0]);
         if (candidatos.size() != 1) {
           SinGrupo s;

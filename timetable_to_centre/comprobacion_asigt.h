@@ -85,6 +85,8 @@ class ComprobacionAsigt {
   std::vector<Grupo> grupos_;  // by GRUPOST record number; ABREV empty for a deleted row
   // The records of the groups that share TURNO, NIVEL, CURSO and GRUPO, by those four.
   std::unordered_map<std::string, std::vector<std::size_t>> porClaves_;
+  // The same, with the group's code after the four: what a row with ASIG_GESTION looks up.
+  std::unordered_map<std::string, std::vector<std::size_t>> porClavesYCodigo_;
   std::vector<SinGrupo> sinGrupo_;
 
   std::vector<Par> pares_;  // first-seen order, so the report reads in table order

@@ -169,6 +169,11 @@ void Informe::avisar(std::string_view tipo, Redactor redactor,
   anotar(tipo, redactor, {argumentos.begin(), argumentos.size()}, linea, 0);
 }
 
+void Informe::avisarFila(std::string_view tipo, Redactor redactor,
+                         std::initializer_list<std::string_view> argumentos, int fila) {
+  anotar(tipo, redactor, {argumentos.begin(), argumentos.size()}, 0, fila);
+}
+
 const std::string& Informe::claveTabla(const std::string& tabla) const {
   for (const auto& [t, clave] : claves_)
     if (t == tabla) return clave;

@@ -77,6 +77,9 @@ class Informe {
   // when it is shown or saved: for the kinds a big school reports by the thousand.
   void avisar(std::string_view tipo, Redactor redactor,
               std::initializer_list<std::string_view> argumentos, int linea = 0);
+  // The same for an entry found on a row of SOLUC.
+  void avisarFila(std::string_view tipo, Redactor redactor,
+                  std::initializer_list<std::string_view> argumentos, int fila);
   // Records (or replaces) the number of rows written to a table, keeping first-seen order.
   // `clave` is a stable ASCII name for scripts when `tabla` is words for people.
   void filas(const std::string& tabla, long numero, std::string clave = {});

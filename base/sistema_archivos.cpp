@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 
@@ -22,16 +23,35 @@ std::filesystem::path nombreTemporal(const std::filesystem::path& destino) {
   return destino.parent_path() / nombre;
 }
 
+ErrorArchivo falloAlEscribir(const std::filesystem::path& destino, const std::error_code& ec) {
+  return ErrorArchivo("No se puede escribir " + os::pathToUtf8(destino) + ": " + ec.message(), ec);
+}
+
+// The bytes of a new file straight to it, counted.
+class Volcado final : public SalidaArchivo {
+ public:
+  Volcado(std::FILE* f, const std::filesystem::path& destino) : f_(f), destino_(destino) {}
+  void escribir(std::string_view bytes) override {
+    if (bytes.empty()) return;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), f_) != bytes.size())
+      throw falloAlEscribir(destino_, {errno, std::generic_category()});
+    escritos_ += bytes.size();
+  }
+  std::size_t escritos() const { return escritos_; }
+
+ private:
+  std::FILE* f_;
+  const std::filesystem::path& destino_;
+  std::size_t escritos_ = 0;
+};
+
 class SistemaReal final : public SistemaArchivos {
  public:
-  void crearNuevo(const std::filesystem::path& ruta, std::string_view bytes,
+  void crearNuevo(const std::filesystem::path& ruta, const ContenidoArchivo& contenido,
                   const std::filesystem::path& destino) override {
-    const auto fallo = [&](const std::error_code& ec) {
-      return ErrorArchivo("No se puede escribir " + os::pathToUtf8(destino) + ": " + ec.message(), ec);
-    };
     std::error_code ec;
     os::File f = os::createNewFile(ruta, destino, ec);
-    if (!f) throw fallo(ec);
+    if (!f) throw falloAlEscribir(destino, ec);
     struct Borrar {
       const std::filesystem::path& ruta;
       bool activo = true;
@@ -40,14 +60,14 @@ class SistemaReal final : public SistemaArchivos {
         if (activo) std::filesystem::remove(ruta, ec);
       }
     } borrar{ruta};
-    if (std::fwrite(bytes.data(), 1, bytes.size(), f.get()) != bytes.size())
-      throw fallo({errno, std::generic_category()});
+    Volcado volcado(f.get(), destino);
+    contenido(volcado);
     // On the disk before it is renamed into place: after a power cut a renamed file could
     // otherwise be empty. An empty file (a marker) has no data: its name reaches the disk
     // with its folder.
-    if (!bytes.empty())
-      if (std::error_code e = os::flushToDisk(f.get())) throw fallo(e);
-    if (std::fclose(f.release()) != 0) throw fallo({errno, std::generic_category()});
+    if (volcado.escritos() > 0)
+      if (std::error_code e = os::flushToDisk(f.get())) throw falloAlEscribir(destino, e);
+    if (std::fclose(f.release()) != 0) throw falloAlEscribir(destino, {errno, std::generic_category()});
     borrar.activo = false;
   }
   void renombrar(const std::filesystem::path& de, const std::filesystem::path& a) override {
@@ -96,42 +116,82 @@ std::error_code probarEscritura(const std::filesystem::path& carpeta) {
   return ec;
 }
 
-void SistemaArchivos::escribir(const std::filesystem::path& ruta, std::string_view bytes) {
-  std::filesystem::path temporal;
-  // A clash is someone's file of that name, or a link planted there: another name is drawn.
+void SistemaArchivos::crearNuevo(const std::filesystem::path& ruta, std::string_view bytes,
+                                 const std::filesystem::path& destino) {
+  crearNuevo(ruta, [bytes](SalidaArchivo& salida) { salida.escribir(bytes); }, destino);
+}
+
+EscrituraPreparada SistemaArchivos::preparar(const std::filesystem::path& ruta,
+                                             const ContenidoArchivo& contenido) {
+  // A clash is someone's file of that name, or a link planted there: another name is drawn,
+  // as long as nothing has been asked of `contenido` yet.
+  bool empezado = false;
+  const ContenidoArchivo vigilado = [&](SalidaArchivo& salida) {
+    empezado = true;
+    contenido(salida);
+  };
   for (int intento = 0;; ++intento) {
-    temporal = nombreTemporal(ruta);
+    std::filesystem::path temporal = nombreTemporal(ruta);
     try {
-      crearNuevo(temporal, bytes, ruta);
-      break;
+      crearNuevo(temporal, vigilado, ruta);
     } catch (const ErrorArchivo& e) {
-      if (e.codigo() != std::errc::file_exists || intento == 99) throw;
+      if (empezado || e.codigo() != std::errc::file_exists || intento == 99) throw;
+      continue;
     }
+    return EscrituraPreparada(*this, std::move(temporal), ruta);
   }
+}
+
+void SistemaArchivos::escribir(const std::filesystem::path& ruta, std::string_view bytes) {
+  preparar(ruta, [bytes](SalidaArchivo& salida) { salida.escribir(bytes); }).colocar();
+}
+
+void SistemaArchivos::guardarAtomico(const std::filesystem::path& ruta, std::string_view bytes) {
+  preparar(ruta, [bytes](SalidaArchivo& salida) { salida.escribir(bytes); }).colocarYAsegurar();
+}
+
+EscrituraPreparada::EscrituraPreparada(SistemaArchivos& archivos, std::filesystem::path temporal,
+                                       std::filesystem::path ruta)
+    : archivos_(&archivos), temporal_(std::move(temporal)), ruta_(std::move(ruta)) {}
+
+EscrituraPreparada::EscrituraPreparada(EscrituraPreparada&& otra) noexcept
+    : archivos_(otra.archivos_), temporal_(std::move(otra.temporal_)), ruta_(std::move(otra.ruta_)) {
+  otra.temporal_.clear();
+}
+
+EscrituraPreparada::~EscrituraPreparada() {
+  std::error_code ec;
+  if (!temporal_.empty()) std::filesystem::remove(temporal_, ec);
+}
+
+void EscrituraPreparada::colocar() {
+  if (temporal_.empty()) throw std::logic_error("colocar: nothing prepared");
+  const std::filesystem::path temporal = std::move(temporal_);
+  temporal_.clear();
   try {
-    renombrar(temporal, ruta);
+    archivos_->renombrar(temporal, ruta_);
   } catch (...) {
-    // Whatever stopped the move, the temporary file goes, and the error names `ruta`.
+    // Whatever stopped the move, the temporary file goes, and the error names the destination.
     std::error_code ec;
     std::filesystem::remove(temporal, ec);
     try {
       throw;
     } catch (const ErrorEnUso&) {
-      throw ErrorEnUso("El archivo " + os::pathToUtf8(ruta) + " está en uso por otro programa");
+      throw ErrorEnUso("El archivo " + os::pathToUtf8(ruta_) + " está en uso por otro programa");
     } catch (const ErrorArchivo& e) {
       if (!e.codigo()) throw;
-      throw ErrorArchivo("No se puede escribir " + os::pathToUtf8(ruta) + ": " + e.codigo().message(),
+      throw ErrorArchivo("No se puede escribir " + os::pathToUtf8(ruta_) + ": " + e.codigo().message(),
                          e.codigo());
     }
   }
 }
 
-void SistemaArchivos::guardarAtomico(const std::filesystem::path& ruta, std::string_view bytes) {
-  escribir(ruta, bytes);
+void EscrituraPreparada::colocarYAsegurar() {
+  colocar();
   // The new file is whole and in place; flushing its folder makes the rename survive a power
   // cut. There is no old file left to go back to, so a folder the system will not flush is
   // not reported as a failed save.
-  const auto carpeta = ruta.parent_path();
+  const auto carpeta = ruta_.parent_path();
   (void)os::flushFolder(carpeta.empty() ? std::filesystem::path(".") : carpeta);
 }
 

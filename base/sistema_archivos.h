@@ -2,19 +2,62 @@
 // SistemaArchivos::real(); fault-injection tests pass a layer that fails the n-th call.
 #pragma once
 #include <filesystem>
+#include <functional>
 #include <string_view>
 #include <system_error>
 
 namespace tov {
 
+// Where a new file's bytes go, piece by piece, as they are made.
+class SalidaArchivo {
+ public:
+  virtual void escribir(std::string_view bytes) = 0;
+
+ protected:
+  ~SalidaArchivo() = default;
+};
+
+// What makes a new file's bytes: called once, with the file open, it writes them all.
+using ContenidoArchivo = std::function<void(SalidaArchivo&)>;
+
+class SistemaArchivos;
+
+// A file written whole and flushed under a temporary name beside the file it will become,
+// waiting to be put in place. Dropped without being put in place, the temporary file goes.
+class EscrituraPreparada {
+ public:
+  EscrituraPreparada(EscrituraPreparada&& otra) noexcept;
+  EscrituraPreparada& operator=(EscrituraPreparada&&) = delete;
+  ~EscrituraPreparada();
+  // Renames it over its destination (a link there is replaced, never written through). On
+  // failure the destination is as it was and nothing is left; errors name the destination.
+  void colocar();
+  // colocar(), then the folder flushed: a reader sees the old file or the new one, never half
+  // of one, even after a power cut.
+  void colocarYAsegurar();
+
+ private:
+  friend class SistemaArchivos;
+  EscrituraPreparada(SistemaArchivos& archivos, std::filesystem::path temporal,
+                     std::filesystem::path ruta);
+  SistemaArchivos* archivos_;
+  std::filesystem::path temporal_;  // empty once placed or moved from
+  std::filesystem::path ruta_;
+};
+
 class SistemaArchivos {
  public:
   virtual ~SistemaArchivos() = default;
-  // Creates `ruta` new and exclusively (never through a link), writes the bytes and flushes
-  // them to the disk. `destino` is the file it will become: it lends its permissions, and
-  // errors name it. Anything already at `ruta` gives ErrorArchivo with code file_exists.
-  virtual void crearNuevo(const std::filesystem::path& ruta, std::string_view bytes,
+  // Creates `ruta` new and exclusively (never through a link), writes what `contenido` gives
+  // as it gives it and flushes it to the disk. `destino` is the file it will become: it lends
+  // its permissions, and errors name it. Anything already at `ruta` gives ErrorArchivo with
+  // code file_exists, before `contenido` is called. Whatever `contenido` throws removes the
+  // file and goes on.
+  virtual void crearNuevo(const std::filesystem::path& ruta, const ContenidoArchivo& contenido,
                           const std::filesystem::path& destino) = 0;
+  // The same with the bytes at hand.
+  void crearNuevo(const std::filesystem::path& ruta, std::string_view bytes,
+                  const std::filesystem::path& destino);
   virtual void renombrar(const std::filesystem::path& de, const std::filesystem::path& a) = 0;
   // Removes a file or an empty folder; a missing one is no error.
   virtual void eliminar(const std::filesystem::path& ruta) = 0;
@@ -22,12 +65,14 @@ class SistemaArchivos {
   // Flushes the folder's entries (names created, moved or removed) to the disk.
   virtual void sincronizarCarpeta(const std::filesystem::path& carpeta) = 0;
 
-  // Writes the whole file, flushed: into a new file of a random name beside it, renamed over
-  // `ruta` (a link there is replaced, never written through). On failure `ruta` is as it was
-  // and nothing is left. Errors name `ruta`, never the temporary name.
+  // The whole file made by `contenido`, flushed, under a new file of a random name beside
+  // `ruta`, to be put in place once the caller knows it wants it: a large file can be written
+  // as it is made instead of being held whole first. Errors name `ruta`, never the temporary
+  // name.
+  EscrituraPreparada preparar(const std::filesystem::path& ruta, const ContenidoArchivo& contenido);
+  // Writes the whole file, flushed: preparar(), then colocar().
   void escribir(const std::filesystem::path& ruta, std::string_view bytes);
-  // escribir(), then the folder flushed: a reader sees the old file or the new one, never half
-  // of one, even after a power cut.
+  // escribir(), then the folder flushed.
   void guardarAtomico(const std::filesystem::path& ruta, std::string_view bytes);
 
   static SistemaArchivos& real();

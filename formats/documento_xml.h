@@ -90,9 +90,17 @@ class XmlDocument {
   // empty. Throws ErrorXml naming the file when the document cannot be written in its
   // encoding.
   std::string serialize(std::string_view containerContent = {}) const;
-  // The same, built in the content's own buffer when it has room for the rest of the
-  // document, so that a large content is not copied a second time.
-  std::string serializeAround(std::string containerContent) const;
+  // The same document with content, in pieces, so that a large content can be written as it
+  // is made: `before` ends with the container's opening tag, then comes the content through
+  // encodeContent (in as many pieces as wanted, each ending at a character's end), then
+  // `close`. All in outputEncoding(); same errors as serialize().
+  struct Frame {
+    std::string before, close;
+    bool contentAsIs = false;  // UTF-8 output: encodeContent would only copy the content
+  };
+  Frame frame() const;
+  // Appends UTF-8 markup to `out` in outputEncoding(), as serialize() writes the content.
+  void encodeContent(std::string& out, std::string_view utf8) const;
 
  private:
   friend _xmlDoc* rawDocument(const XmlDocument& document);
@@ -102,8 +110,6 @@ class XmlDocument {
   struct AttributeStore;  // where a load of elements keeps their attributes
   XmlDocument(std::unique_ptr<_xmlDoc, Free> doc, std::filesystem::path file,
               std::unique_ptr<AttributeStore> attributes);
-  // serialize, in `buffer` (which holds `content`) when it is given and has room.
-  std::string write(std::string_view content, std::string* buffer) const;
   // Declared before the tree, so that it outlives the elements that point into it.
   std::unique_ptr<AttributeStore> attributes_;
   std::unique_ptr<_xmlDoc, Free> doc_;

@@ -123,14 +123,6 @@ void XmlDocument::replaceRoot(std::string_view rootName, std::span<const Attribu
   container_ = container;
 }
 
-std::string XmlDocument::serialize(std::string_view containerContent) const {
-  return write(containerContent, nullptr);
-}
-
-std::string XmlDocument::serializeAround(std::string containerContent) const {
-  return write(containerContent, &containerContent);
-}
-
 std::string XmlDocument::declaredEncoding() const {
   const xmlDocPtr doc = doc_.get();
   return doc && doc->encoding ? reinterpret_cast<const char*>(doc->encoding) : "";
@@ -151,26 +143,49 @@ std::string XmlDocument::outputEncoding() const {
   return declared;
 }
 
-std::string XmlDocument::write(std::string_view content, std::string* buffer) const {
+namespace {
+
+ErrorXml cannotWrite(const std::filesystem::path& file, const std::string& encoding) {
+  return ErrorXml("No se puede escribir el documento " + os::pathToUtf8(file) + " en la codificación " +
+                  encoding);
+}
+
+// The document as libxml2 writes it, without formatting: the kept nodes are written as they
+// were loaded, and the new elements carry their own line breaks.
+std::unique_ptr<xmlChar, void (*)(void*)> dumped(xmlDocPtr doc, const char* encoding, int& size) {
+  xmlChar* memory = nullptr;
+  xmlDocDumpFormatMemoryEnc(doc, &memory, &size, encoding, 0);
+  return {memory, xmlFree};
+}
+
+}  // namespace
+
+std::string XmlDocument::serialize(std::string_view containerContent) const {
+  if (containerContent.empty()) {
+    xmlDocPtr doc = doc_.get();
+    if (!doc) throw std::logic_error("serialize: no document");
+    const std::string encoding = outputEncoding();
+    int size = 0;
+    const auto dump = dumped(doc, encoding.c_str(), size);
+    if (!dump) throw cannotWrite(file_, encoding);
+    return std::string(reinterpret_cast<const char*>(dump.get()), static_cast<std::size_t>(size));
+  }
+  const Frame f = frame();
+  std::string bytes = f.before;
+  encodeContent(bytes, containerContent);
+  return bytes += f.close;
+}
+
+XmlDocument::Frame XmlDocument::frame() const {
   xmlDocPtr doc = doc_.get();
   if (!doc) throw std::logic_error("serialize: no document");
+  if (!container_) throw std::logic_error("serialize: content without a container");
   const std::string chosen = outputEncoding();
   const char* encoding = chosen.c_str();
-  const auto cannot = [&] {
-    return ErrorXml("No se puede escribir el documento " + os::pathToUtf8(file_) + " en la codificación " +
-                    encoding);
-  };
-
-  xmlChar* memory = nullptr;
   int size = 0;
-  // No formatting: the kept nodes are written as they were loaded, and the new elements
-  // carry their own line breaks.
-  xmlDocDumpFormatMemoryEnc(doc, &memory, &size, encoding, 0);
-  if (!memory) throw cannot();
-  std::unique_ptr<xmlChar, void (*)(void*)> dump(memory, xmlFree);
-  const std::string_view dumped(reinterpret_cast<const char*>(memory), static_cast<std::size_t>(size));
-  if (content.empty()) return std::string(dumped);
-  if (!container_) throw std::logic_error("serialize: content without a container");
+  const auto dump = dumped(doc, encoding, size);
+  if (!dump) throw cannotWrite(file_, chosen);
+  const std::string_view whole(reinterpret_cast<const char*>(dump.get()), static_cast<std::size_t>(size));
 
   // The new root is the last node, and the container its last element: the dump ends with
   // the empty container and the root's closing tag.
@@ -180,32 +195,24 @@ std::string XmlDocument::write(std::string_view content, std::string* buffer) co
   const auto encoded = [&](const std::string& text) {
     std::string bytes;
     if (utf8) bytes = text;
-    else if (!appendEncoded(bytes, encoding, text)) throw cannot();
+    else if (!appendEncoded(bytes, encoding, text)) throw cannotWrite(file_, chosen);
     return bytes;
   };
   const std::string emptyEnd = encoded("<" + container + "/>" + kRootEnd + "</" + root + ">\n");
-  const std::string close =
-      encoded(kContainerIndent + ("</" + container + ">") + kRootEnd + "</" + root + ">\n");
-  if (emptyEnd.empty() || dumped.size() < emptyEnd.size() || !dumped.ends_with(emptyEnd))
-    throw cannot();
-  std::string before(dumped.substr(0, dumped.size() - emptyEnd.size()));
-  before += encoded("<" + container + ">");
+  if (emptyEnd.empty() || whole.size() < emptyEnd.size() || !whole.ends_with(emptyEnd))
+    throw cannotWrite(file_, chosen);
+  Frame f;
+  f.before = whole.substr(0, whole.size() - emptyEnd.size());
+  f.before += encoded("<" + container + ">");
+  f.contentAsIs = utf8;
+  f.close = encoded(kContainerIndent + ("</" + container + ">") + kRootEnd + "</" + root + ">\n");
+  return f;
+}
 
-  // Right for UTF-8 and the one-byte encodings; others grow as they need.
-  const std::size_t total = before.size() + content.size() + close.size();
-  if (utf8 && buffer && buffer->capacity() >= total) {
-    // The content stays where it is: only the rest of the document moves in around it.
-    buffer->insert(0, before);
-    *buffer += close;
-    return std::move(*buffer);
-  }
-  std::string bytes;
-  bytes.reserve(total);
-  bytes += before;
-  if (utf8) bytes += content;
-  else if (!appendEncoded(bytes, encoding, content)) throw cannot();
-  bytes += close;
-  return bytes;
+void XmlDocument::encodeContent(std::string& out, std::string_view utf8) const {
+  const std::string encoding = outputEncoding();
+  if (isUtf8(encoding.c_str())) out += utf8;
+  else if (!appendEncoded(out, encoding.c_str(), utf8)) throw cannotWrite(file_, encoding);
 }
 
 }  // namespace tov

@@ -625,7 +625,7 @@ TEST(DbaseTabla, UnaEscrituraFallidaDejaLaTablaAnterior) {
 // A file layer that counts the files written, by the name each becomes.
 class ArchivosContados : public SistemaArchivos {
  public:
-  void crearNuevo(const std::filesystem::path& r, std::string_view b,
+  void crearNuevo(const std::filesystem::path& r, const ContenidoArchivo& b,
                   const std::filesystem::path& destino) override {
     ++escritos[destino.filename().string()];
     real().crearNuevo(r, b, destino);

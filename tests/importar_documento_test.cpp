@@ -351,4 +351,73 @@ TEST(DocumentoGuardar, ReplacesAnExistingFileOnlyWithACompleteOne) {
   EXPECT_EQ(std::distance(fs::directory_iterator(tmp.ruta()), fs::directory_iterator()), 2);
 }
 
+
+// Written as it is made: the lines leave in blocks while the rows are read, and the file is
+// the one serializar() gives, in every kind of encoding, with no actividad or with enough to
+// fill several blocks. Until it is put in place, nothing shows beside the destination.
+TEST(DocumentoEscribir, WrittenInBlocksGivesTheSameBytesAndShowsOnlyWhenPlaced) {
+  std::vector<Actividad> muchas;
+  for (int i = 0; i < 12000; ++i) {  // about 2 MB of lines
+    Actividad a = i % 5 ? kClase : kTarea;
+    a.codigoGrupo = "G\xF1" + std::to_string(i);  // ñ: two bytes in UTF-8, a reference in ASCII
+    muchas.push_back(a);
+  }
+  for (const char* codificacion : {"UTF-8", "ISO-8859-1", "US-ASCII", "UTF-16"}) {
+    for (std::size_t n : {std::size_t{0}, std::size_t{1}, muchas.size()}) {
+      SCOPED_TRACE(std::string(codificacion) + ", " + std::to_string(n) + " actividades");
+      const std::vector<Actividad> actividades(muchas.begin(), muchas.begin() + n);
+      std::string entrada = std::string("<?xml version=\"1.0\" encoding=\"") + codificacion +
+                            "\"?>\n<Centro Codigo=\"1\" Nombre=\"IES\" CursoEscolar=\"2025\" "
+                            "Version=\"3\"/>\n";
+      if (std::string(codificacion) == "UTF-16") {
+        std::string bytes = "\xFF\xFE";
+        for (char c : entrada) bytes += {c, '\0'};
+        entrada = bytes;
+      }
+      CarpetaTemporal tmp;
+      escribirArchivo(tmp / "centro.xml", entrada);
+      const fs::path destino = tmp / "ResultadoOrvantcentro.xml";
+      escribirArchivo(destino, "anterior");
+      DocumentoHorario doc(XmlDocument::load(tmp / "centro.xml"), kFecha);
+      EscrituraPreparada escritura = doc.escribir(destino, SistemaArchivos::real(), [&] {
+        for (const Actividad& a : actividades) doc.agregarActividad(a);
+      });
+      EXPECT_EQ(leerArchivo(destino), "anterior");
+      escritura.colocarYAsegurar();
+      EXPECT_EQ(leerArchivo(destino), construir(entrada, actividades));
+      EXPECT_EQ(doc.actividades(), n);
+      EXPECT_EQ(std::distance(fs::directory_iterator(tmp.ruta()), fs::directory_iterator()), 2);
+    }
+  }
+}
+
+// A run that fails while the rows are read, after blocks have gone to the file, or whose
+// write is never put in place, leaves the old result and no temporary file.
+TEST(DocumentoEscribir, AFailureHalfWayOrAWriteNotPlacedLeavesTheOldResult) {
+  CarpetaTemporal tmp;
+  escribirArchivo(tmp / "centro.xml", kCentroPorDefecto);
+  const fs::path destino = tmp / "ResultadoOrvantcentro.xml";
+  escribirArchivo(destino, "anterior");
+  const auto soloDosArchivos = [&] {
+    EXPECT_EQ(leerArchivo(destino), "anterior");
+    EXPECT_EQ(std::distance(fs::directory_iterator(tmp.ruta()), fs::directory_iterator()), 2);
+  };
+  {
+    DocumentoHorario doc(XmlDocument::load(tmp / "centro.xml"), kFecha);
+    EXPECT_THROW(doc.escribir(destino, SistemaArchivos::real(),
+                              [&] {
+                                for (int i = 0; i < 12000; ++i) doc.agregarActividad(kClase);
+                                throw ErrorTabla("La tabla SOLUC está dañada");
+                              }),
+                 ErrorTabla);
+    soloDosArchivos();
+  }
+  {
+    DocumentoHorario doc(XmlDocument::load(tmp / "centro.xml"), kFecha);
+    EscrituraPreparada escritura =
+        doc.escribir(destino, SistemaArchivos::real(), [&] { doc.agregarActividad(kClase); });
+  }
+  soloDosArchivos();
+}
+
 }  // namespace

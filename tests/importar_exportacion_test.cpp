@@ -255,6 +255,12 @@ TEST(Exportacion, ComparesPlacedLessonsWithAsigt) {
   EXPECT_EQ(asigt[2],
             "asigt_sin_clases: ASIGT pide 1 sesión (turno M, nivel ESO, curso 2, grupo B, "
             "materia MATE, fila 3 de ASIGT) y no hay ninguna colocada");
+  // Where the first lesson is: a row of SOLUC, never a line of the document.
+  for (const auto& [tipo, fila] : {std::pair{"asigt_distinta", 3}, {"clases_sin_asigt", 4}}) {
+    const Aviso* a = aviso(informe, tipo, fila);
+    ASSERT_NE(a, nullptr) << tipo;
+    EXPECT_EQ(a->linea, 0) << tipo;
+  }
 }
 
 TEST(Exportacion, AsigtThatCannotBeReadOnlyLosesTheCheck) {

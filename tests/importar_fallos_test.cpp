@@ -93,7 +93,7 @@ TEST(Fallos, ExportacionDeLaSolucion) {
 class ArchivosMatados : public SistemaArchivos {
  public:
   explicit ArchivosMatados(int en) : en_(en) {}
-  void crearNuevo(const fs::path& r, std::string_view b, const fs::path& d) override {
+  void crearNuevo(const fs::path& r, const ContenidoArchivo& b, const fs::path& d) override {
     paso();
     real().crearNuevo(r, b, d);
   }

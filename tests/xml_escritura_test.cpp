@@ -3,7 +3,9 @@
 // container in the document's encoding. Every kind of load must write the same bytes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "apoyo/carpeta_temporal.h"
 #include "formats/documento_xml.h"
@@ -37,11 +39,16 @@ TEST_P(Escritura, ReplacesTheRootAndPutsTheContentInTheContainer) {
     EXPECT_EQ(doc.serialize(c.contenido), c.salida);
     // Writing does not change the document: a second write gives the same bytes.
     EXPECT_EQ(doc.serialize(c.contenido), c.salida);
-    // Built in the content's own buffer, with room for the rest or without.
-    for (std::size_t holgura : {std::size_t{0}, std::size_t{4096}}) {
-      std::string contenido = c.contenido;
-      contenido.reserve(contenido.size() + holgura);
-      EXPECT_EQ(doc.serializeAround(std::move(contenido)), c.salida) << holgura;
+    // Written in pieces, the content encoded a line at a time: the same bytes.
+    if (!c.contenido.empty()) {
+      const XmlDocument::Frame marco = doc.frame();
+      std::string piezas = marco.before;
+      for (std::size_t desde = 0; desde < c.contenido.size();) {
+        const std::size_t fin = std::min(c.contenido.find('\n', desde + 1), c.contenido.size());
+        doc.encodeContent(piezas, std::string_view(c.contenido).substr(desde, fin - desde));
+        desde = fin;
+      }
+      EXPECT_EQ(piezas + marco.close, c.salida);
     }
     // The new root is read like a loaded one.
     EXPECT_EQ(doc.root().name(), "Centro");
@@ -106,11 +113,12 @@ INSTANTIATE_TEST_SUITE_P(
         // Two bytes a character, and one byte order mark, at the start of the file only.
         CasoEscritura{"EnUtf16LaMarcaDeOrdenVaUnaVez",
                       utf16("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n" + kCuerpo),
-                      "\n    <a x=\"\xE2\x82\xAC\"/>",
+                      "\n    <a x=\"\xE2\x82\xAC\"/>\n    <b/>",
                       utf16("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n"
                             "<Centro Codigo=\"a&amp;b&lt;&quot;c&quot;&#9;\" Nombre=\"Pe\xC3\xB1" "a\">\n"
                             "  <horario>\n"
                             "    <a x=\"\xE2\x82\xAC\"/>\n"
+                            "    <b/>\n"
                             "  </horario>\n"
                             "</Centro>\n")}),
     [](const auto& info) { return std::string(info.param.nombre); });

@@ -7,12 +7,14 @@
 // more than one, is set apart and named.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "base/indice_textos.h"
 #include "base/informe.h"
 #include "formats/tabla_dbase.h"
 
@@ -28,10 +30,8 @@ class ComprobacionAsigt {
                     const std::vector<std::string>& codigos = {});
 
   // One written lesson: `grupo` stands on its GRUPOST row; `abrevGestion` is the subject's
-  // ABREV_GESTION from ASIGNOMT, read from its record `registroMateria`; `filaSoluc` its row
-  // in SOLUC.
-  void colocar(const DbfTable& grupo, std::size_t registroMateria, std::string_view abrevGestion,
-               int filaSoluc);
+  // ABREV_GESTION from ASIGNOMT; `filaSoluc` its row in SOLUC.
+  void colocar(const DbfTable& grupo, std::string_view abrevGestion, int filaSoluc);
 
   // Walks ASIGT and adds a notice for every group and subject whose placed lessons differ
   // from the rounded-up HORAS, and for every one found on one side only. A table that
@@ -56,19 +56,25 @@ class ComprobacionAsigt {
   const std::vector<SinGrupo>& sinGrupo() const { return sinGrupo_; }
 
  private:
+  // A big school has a hundred thousand pairs of a group and a subject, and a few dozen
+  // subject codes: a pair names its codes by their place in textos_.
   struct Par {
-    std::string descripcion;  // UTF-8, for the notices
-    std::size_t registroGrupo = 0;  // in GRUPOST
-    std::string materia;      // as CASIG holds it
-    long colocadas = 0;
-    long pedidas = 0;
-    bool enAsigt = false;
+    std::uint32_t registroGrupo = 0;  // in GRUPOST
+    std::uint32_t codigo = 0;   // the subject's code cut as CASIG holds it: what makes the pair
+    // The subject's code as its first lesson's ABREV_GESTION holds it, or as CASIG does.
+    std::uint32_t materia = kNinguno;
     int primeraFilaSoluc = 0;
     int primeraFilaAsigt = 0;
+    bool enAsigt = false;
+    long colocadas = 0;
+    long pedidas = 0;
   };
-  Par& par(std::size_t registroGrupo, std::string_view asig);
+  static constexpr std::uint32_t kNinguno = UINT32_MAX;
+  Par& par(std::size_t registroGrupo, std::string_view codigo);
+  std::uint32_t texto(std::string_view t);
   struct Campos;
-  std::string claveDeGrupo(const DbfTable& t, const Campos& c);
+  // TURNO, NIVEL, CURSO and GRUPO of the current row, each followed by a separator, into `k`.
+  void claveDeGrupo(const DbfTable& t, const Campos& c, std::string& k);
   static std::string describir(std::string_view clave);
   struct Grupo {
     std::string abrev, codigo;  // codigo cut to ASIG_GESTION's width
@@ -90,11 +96,11 @@ class ComprobacionAsigt {
   std::vector<SinGrupo> sinGrupo_;
 
   std::vector<Par> pares_;  // first-seen order, so the report reads in table order
-  std::unordered_map<std::string, std::size_t> indice_;
-  // By GRUPOST record, the pairs its lessons found, by ASIGNOMT record. The tables do not
-  // change during a run, so the same two records always make the same key; a group has a
-  // few subjects, each placed several times, and a short scan beats building the key again.
-  std::vector<std::vector<std::pair<std::size_t, std::size_t>>> porRegistros_;
+  // By GRUPOST record, its pairs: a group has a few dozen subjects at most, and a short scan
+  // finds one sooner than any table.
+  std::vector<std::vector<std::uint32_t>> porGrupo_;
+  std::vector<std::string> textos_;  // the subject codes seen, Windows-1252
+  TextIndex lugarDeTexto_;
   std::string clave_;  // the key being looked up, kept to reuse its buffer
   std::string partes_[6];  // where key parts that are not character fields are viewed
   std::string fallo_;  // why the check could not be made, when it could not

@@ -1,5 +1,6 @@
 #include "timetable_to_centre/documento_horario.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -109,12 +110,16 @@ DocumentoHorario::DocumentoHorario(XmlDocument cargado, std::string_view fechaEx
   doc_.replaceRoot("Centro", atributos, "horario");
 }
 
+namespace {
+// The lines leave for the file in blocks of about this size: large enough to be written in a
+// few calls, small enough that a big timetable's lines are never all in memory.
+constexpr std::size_t kBloque = 1 << 20;
+}  // namespace
+
 void DocumentoHorario::reservar(std::size_t actividades) {
-  // A typical actividad line, so that a large timetable grows in place; and room for the rest
-  // of the document, which the last write puts around the lines in the same buffer.
+  // A typical actividad line; a block and its last line when the lines are written as they come.
   constexpr std::size_t kBytesPorActividad = 192;
-  constexpr std::size_t kResto = 64 * 1024;
-  lineas_.reserve(actividades * kBytesPorActividad + kResto);
+  lineas_.reserve(std::min(actividades * kBytesPorActividad, kBloque + 64 * 1024));
 }
 
 void DocumentoHorario::agregarActividad(const Actividad& a) {
@@ -136,16 +141,50 @@ void DocumentoHorario::agregarActividad(const Actividad& a) {
   }
   lineas_ += "/>"sv;
   ++actividades_;
+  if (salida_ && lineas_.size() >= kBloque) vaciar();
 }
 
 std::string DocumentoHorario::serializar() const { return doc_.serialize(lineas_); }
 
-void DocumentoHorario::guardar(const fs::path& destino, SistemaArchivos& archivos) const& {
+void DocumentoHorario::guardar(const fs::path& destino, SistemaArchivos& archivos) const {
   archivos.guardarAtomico(destino, serializar());
 }
 
-void DocumentoHorario::guardar(const fs::path& destino, SistemaArchivos& archivos) && {
-  archivos.guardarAtomico(destino, doc_.serializeAround(std::move(lineas_)));
+EscrituraPreparada DocumentoHorario::escribir(const fs::path& destino, SistemaArchivos& archivos,
+                                              const std::function<void()>& actividades) {
+  return archivos.preparar(destino, [&](SalidaArchivo& salida) {
+    const XmlDocument::Frame marco = doc_.frame();
+    salida_ = &salida;
+    marco_ = &marco;
+    empezado_ = false;
+    struct Soltar {
+      DocumentoHorario& d;
+      ~Soltar() {
+        d.salida_ = nullptr;
+        d.marco_ = nullptr;
+      }
+    } soltar{*this};
+    actividades();
+    // No actividad at all: horario stays an empty element, as serializar() writes it.
+    if (!empezado_ && lineas_.empty()) return salida.escribir(doc_.serialize());
+    vaciar();
+    salida.escribir(marco.close);
+  });
+}
+
+void DocumentoHorario::vaciar() {
+  if (!empezado_) {
+    salida_->escribir(marco_->before);
+    empezado_ = true;
+  }
+  if (marco_->contentAsIs) {
+    salida_->escribir(lineas_);
+  } else {
+    codificadas_.clear();
+    doc_.encodeContent(codificadas_, lineas_);
+    salida_->escribir(codificadas_);
+  }
+  lineas_.clear();
 }
 
 }  // namespace tov

@@ -1,20 +1,21 @@
 // The timetable document for the school system: the loaded centre document with its root
 // replaced by a new Centro that holds the solved timetable, saved atomically. The actividad
-// elements, a large school's hundreds of thousands, are not built as nodes: they are kept as
-// their serialised lines, byte for byte as libxml2's serialiser would write them, and put
-// into the document's output once, when it is written.
+// elements, a large school's hundreds of thousands, are not built as nodes: they are made as
+// their serialised lines, byte for byte as libxml2's serialiser would write them, and go to
+// the file in blocks while the rows are read.
 #pragma once
 #include <ctime>
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
+#include "base/sistema_archivos.h"
 #include "formats/documento_xml.h"
 
 namespace tov {
 
-class SistemaArchivos;
 
 // The school's identification, as read from the loaded root (trimmed, Windows-1252).
 struct CabeceraCentro {
@@ -54,7 +55,7 @@ class DocumentoHorario {
   std::string codificacionDeclarada() const { return doc_.declaredEncoding(); }
   std::string codificacionDeSalida() const { return doc_.outputEncoding(); }
 
-  // Room for about this many actividad elements, so that a large timetable grows in place.
+  // Room for about this many actividad elements, so that a timetable grows in place.
   void reservar(std::size_t actividades);
 
   // Appends one actividad to horario.
@@ -67,16 +68,29 @@ class DocumentoHorario {
 
   // Writes a temporary file beside `destino` and renames it over `destino`: a failure
   // leaves an existing file as it was and no temporary file behind.
-  void guardar(const std::filesystem::path& destino, SistemaArchivos& archivos) const&;
-  // The same for a run's last write: the actividad lines become the file in their own
-  // buffer, without a second copy; the document is spent.
-  void guardar(const std::filesystem::path& destino, SistemaArchivos& archivos) &&;
+  void guardar(const std::filesystem::path& destino, SistemaArchivos& archivos) const;
+
+  // The same file, written under a temporary name beside `destino` while `actividades`
+  // appends the actividad elements: they leave for the file in blocks as they come, so that
+  // a large timetable is never held whole. The caller puts the write in place once the run
+  // has succeeded; dropped, or when anything throws, it leaves nothing. Afterwards the
+  // document holds none of the lines it wrote.
+  EscrituraPreparada escribir(const std::filesystem::path& destino, SistemaArchivos& archivos,
+                              const std::function<void()>& actividades);
 
  private:
   XmlDocument doc_;
   CabeceraCentro cabecera_;
+  // Sends the lines held to the file being written, after the document's start the first time.
+  void vaciar();
+
   std::string lineas_;  // the actividad lines, UTF-8, each with its line break and indentation
   std::size_t actividades_ = 0;
+  // While escribir runs: where the lines go, what goes around them, whether the start has gone.
+  SalidaArchivo* salida_ = nullptr;
+  const XmlDocument::Frame* marco_ = nullptr;
+  bool empezado_ = false;
+  std::string codificadas_;  // a block in the output's encoding, when that is not UTF-8
 };
 
 }  // namespace tov

@@ -214,7 +214,7 @@ class Exportacion {
     if (horario_) anotar(a, dia);
     for (Vacio& v : vacios) informe_.avisarFila(std::move(v.tipo), std::move(v.mensaje), v.fila);
     if (clase_)
-      comprobacion_.colocar(t_.GRUPOST, t_.ASIGNOMT.recordNumber(), a.codigoMateria, fila_);
+      comprobacion_.colocar(t_.GRUPOST, a.codigoMateria, fila_);
     return true;
   }
 
@@ -386,8 +386,13 @@ Informe exportarSolucion(const fs::path& xml, const fs::path& carpeta, SistemaAr
     horario->dias = rejillaDeSesiones(tablas.DIASHORAST);
   }
   Exportacion exportacion(tablas, documento, informe, horario, centro, pares);
-  const long clases = exportacion.recorrer(Pasada::Clases);
-  const long tareas = exportacion.recorrer(Pasada::Tareas);
+  long clases = 0, tareas = 0;
+  // The document is written beside its destination as the rows are read, and put in place
+  // only once everything else has gone well.
+  EscrituraPreparada resultado = documento.escribir(salida, archivos, [&] {
+    clases = exportacion.recorrer(Pasada::Clases);
+    tareas = exportacion.recorrer(Pasada::Tareas);
+  });
   exportacion.comprobacion().comprobar(tablas.ASIGT, informe);
   if (horario)
     for (const auto& f : exportacion.comprobacion().faltas()) {
@@ -408,7 +413,7 @@ Informe exportarSolucion(const fs::path& xml, const fs::path& carpeta, SistemaAr
     }
   tablas.cerrar();
 
-  std::move(documento).guardar(salida, archivos);
+  resultado.colocarYAsegurar();
   informe.filas("SOLUC leída", exportacion.leidas(), "soluc");
   informe.filas("actividad (clases)", clases, "clases");
   informe.filas("actividad (tareas)", tareas, "tareas");

@@ -12,7 +12,7 @@ class ArchivosFallidos : public SistemaArchivos {
  public:
   explicit ArchivosFallidos(int fallarEn) : fallarEn_(fallarEn) {}
 
-  void crearNuevo(const std::filesystem::path& r, std::string_view b,
+  void crearNuevo(const std::filesystem::path& r, const ContenidoArchivo& b,
                   const std::filesystem::path& destino) override {
     paso("escribir", r);
     real().crearNuevo(r, b, destino);

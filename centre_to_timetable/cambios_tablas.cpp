@@ -327,7 +327,8 @@ std::unordered_map<std::string, fs::path> tablasEn(const fs::path& carpeta) {
 
 }  // namespace
 
-Cambios compararTablas(const fs::path& anteriores, const fs::path& nuevas) {
+Cambios compararTablas(const fs::path& anteriores, const fs::path& nuevas,
+                       std::map<std::string, std::string, std::less<>> escritas) {
   Cambios cambios;
   const auto encontradas = tablasEn(anteriores);
   if (encontradas.empty()) {
@@ -340,8 +341,14 @@ Cambios compararTablas(const fs::path& anteriores, const fs::path& nuevas) {
   FuentesNombres fuentes;
   for (const Descripcion& d : descripciones()) {
     std::optional<Lado> nueva, anterior;
+    bool igual = false;
     try {
-      dbase::DbfListing tablaNueva = dbase::DbfListing::open(nuevas / (std::string(d.tabla) + ".DBF"));
+      const fs::path archivoNuevo = nuevas / (std::string(d.tabla) + ".DBF");
+      const auto escrita = escritas.find(d.tabla);
+      dbase::DbfListing tablaNueva =
+          escrita == escritas.end()
+              ? dbase::DbfListing::open(archivoNuevo)
+              : dbase::DbfListing::fromBytes(archivoNuevo, std::move(escrita->second));
       std::optional<dbase::DbfListing> tablaAnterior;
       if (const auto it = encontradas.find(d.tabla); it != encontradas.end()) {
         std::error_code ec;
@@ -349,7 +356,10 @@ Cambios compararTablas(const fs::path& anteriores, const fs::path& nuevas) {
         if (fs::is_symlink(fs::symlink_status(it->second, ec)))
           throw ErrorTabla("La tabla " + os::pathToUtf8(it->second) +
                            " es un enlace: no se ha seguido");
-        tablaAnterior = dbase::DbfListing::open(it->second);
+        // A table written as it was, as most are when much the same document is exported
+        // again, is read in blocks to see that, and never held whole.
+        igual = tablaNueva.sameRecordsAs(it->second);
+        if (!igual) tablaAnterior = dbase::DbfListing::open(it->second);
       }
       // A table missing from a folder that holds others is compared as empty: every row new.
       const auto& clave = elegirClave(d, tablaNueva, tablaAnterior ? &*tablaAnterior : nullptr);
@@ -359,7 +369,8 @@ Cambios compararTablas(const fs::path& anteriores, const fs::path& nuevas) {
       cambios.ilegibles.push_back({d.tabla, e.what()});
       continue;
     }
-    cambios.tablas.push_back(comparar(d, *nueva, anterior ? &*anterior : nullptr, fuentes));
+    cambios.tablas.push_back(igual ? CambiosTabla{d.tabla, d.clave, d.titulo, d.palabras, {}, {}, {}}
+                                   : comparar(d, *nueva, anterior ? &*anterior : nullptr, fuentes));
     const std::string_view tabla = d.tabla;
     if (tabla == "GRUPOST" || tabla == "ASIGNOMT") {
       auto& lista = tabla == "GRUPOST" ? fuentes.grupos : fuentes.materias;

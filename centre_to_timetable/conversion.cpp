@@ -54,10 +54,15 @@ Informe convertirCentro(const fs::path& xml, const Conversion& conversion,
                archivos};
   for (const auto& g : generadores) g.generar(ctx);
 
-  if (conversion.cambios)
+  if (conversion.cambios) {
+    // The tables the builders kept are compared as they hold them, not read again.
+    std::map<std::string, std::string, std::less<>> escritas;
+    for (auto& [nombre, tabla] : ctx.tablas)
+      if (auto bytes = std::move(tabla).takeBytes()) escritas.emplace(nombre, std::move(*bytes));
     *conversion.cambios = compararTablas(
         conversion.anteriores.empty() ? conversion.carpeta : conversion.anteriores,
-        sustitucion.nuevo());
+        sustitucion.nuevo(), std::move(escritas));
+  }
   sustitucion.confirmar();
   carpeta.conservar();
   return informe;

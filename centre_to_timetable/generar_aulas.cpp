@@ -57,7 +57,8 @@ void GenerarAulas(Contexto& ctx) {
   }
 
   ctx.informe.filas(std::string(kTabla), static_cast<long>(tabla.recordCount()));
-  tabla.close();
+  tabla.save();
+  ctx.conservar(kTabla, std::move(tabla));  // compared with the old AULAT as it is
 }
 
 }  // namespace tov

@@ -199,7 +199,8 @@ void GenerarMateriasGrupo(Contexto& ctx) {
       for (std::size_t i : it->second) escribirFila(ctx, tabla, campos, ++filas, g, materias[i]);
     }
   }
-  tabla.close();
+  tabla.save();
+  ctx.conservar(kTabla, std::move(tabla));  // compared with the old ASIGT as it is
   grupos.cerrar();
   asignaturas.cerrar();
   ctx.informe.filas(kTabla, filas);

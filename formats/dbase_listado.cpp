@@ -60,45 +60,102 @@ ShownValue hex(std::string_view bytes) {
 
 }  // namespace
 
-DbfListing DbfListing::open(const fs::path& file) {
-  const std::string name = os::pathToUtf8(file);
-  std::error_code ec;
-  // Links followed: what the open would reach is judged.
-  const fs::file_status st = fs::status(file, ec);
-  if (!fs::exists(st)) throw ErrorTabla("No existe la tabla " + name);
-  // Opened, a folder reads as an error of the system's, in its language.
-  if (fs::is_directory(st)) throw ErrorTabla("La tabla " + name + " es una carpeta, no un archivo");
-  // A pipe would hold the open until a writer came, a device never end: neither is opened.
-  const std::string noNormal = "La tabla " + name + " no es un archivo normal";
-  if (!fs::is_regular_file(st)) throw ErrorTabla(noNormal);
+namespace {
 
-  // Shared: the host may keep reading the table while it is listed, never writing it. The
-  // lock is taken here, not through dbase::Lock, to read only parts of the file through it.
-  const os::HeldLock lock = os::lockFile(file, os::LockMode::Shared, ec);
-  if (os::isBusy(ec)) throw ErrorEnUso("La tabla " + name + " está en uso por otro programa");
-  if (ec) throw ErrorTabla("No se puede abrir la tabla " + name + ": " + ec.message());
-  const auto noSeLee = [&](const std::error_code& e) {
-    return ErrorTabla("No se puede leer la tabla " + name + ": " + e.message());
-  };
-  bool regular = false;
-  std::uint64_t size = 0;
-  if (const std::error_code e = lock.status(regular, size)) throw noSeLee(e);
-  if (!regular) throw ErrorTabla(noNormal);  // the name was replaced since it was looked at
-  const auto leer = [&](std::uint64_t offset, std::uint64_t n) {
-    std::string bytes;
-    if (const std::error_code e = lock.readRange(offset, std::size_t(n), bytes)) throw noSeLee(e);
-    return bytes;
-  };
+// A table's file, opened for reading under a shared lock after the checks every read makes.
+class Lectura {
+ public:
+  explicit Lectura(const fs::path& file) : name_(os::pathToUtf8(file)) {
+    std::error_code ec;
+    // Links followed: what the open would reach is judged.
+    const fs::file_status st = fs::status(file, ec);
+    if (!fs::exists(st)) throw ErrorTabla("No existe la tabla " + name_);
+    // Opened, a folder reads as an error of the system's, in its language.
+    if (fs::is_directory(st)) throw ErrorTabla("La tabla " + name_ + " es una carpeta, no un archivo");
+    // A pipe would hold the open until a writer came, a device never end: neither is opened.
+    if (!fs::is_regular_file(st)) throw ErrorTabla(noNormal());
 
-  // The whole header lies in the first 64 KiB; readHeader checks the records it counts
+    // Shared: the host may keep reading the table while it is read, never writing it. The
+    // lock is taken here, not through dbase::Lock, to read only parts of the file through it.
+    lock_ = os::lockFile(file, os::LockMode::Shared, ec);
+    if (os::isBusy(ec)) throw ErrorEnUso("La tabla " + name_ + " está en uso por otro programa");
+    if (ec) throw ErrorTabla("No se puede abrir la tabla " + name_ + ": " + ec.message());
+    bool regular = false;
+    if (const std::error_code e = lock_.status(regular, size_)) throw noSeLee(e);
+    if (!regular) throw ErrorTabla(noNormal());  // the name was replaced since it was looked at
+  }
+
+  const std::string& name() const { return name_; }
+  std::uint64_t size() const { return size_; }
+  // `n` bytes from `offset` into `bytes`; fewer when the file ends first.
+  void read(std::uint64_t offset, std::uint64_t n, std::string& bytes) const {
+    if (const std::error_code e = lock_.readRange(offset, std::size_t(n), bytes)) throw noSeLee(e);
+  }
+  // The header, which lies in the first 64 KiB; readHeader checks the records it counts
   // against the file's size, so that only they are read, however large the file.
-  const std::string header = leer(0, std::min<std::uint64_t>(size, kLongestHeader));
+  Header header(std::string& bytes) const {
+    read(0, std::min<std::uint64_t>(size_, kLongestHeader), bytes);
+    return readHeader(bytes, size_, name_);
+  }
+
+ private:
+  std::string noNormal() const { return "La tabla " + name_ + " no es un archivo normal"; }
+  ErrorTabla noSeLee(const std::error_code& e) const {
+    return ErrorTabla("No se puede leer la tabla " + name_ + ": " + e.message());
+  }
+  std::string name_;
+  os::HeldLock lock_;
+  std::uint64_t size_ = 0;
+};
+
+}  // namespace
+
+DbfListing DbfListing::open(const fs::path& file) {
+  const Lectura lectura(file);
+  std::string header;
   DbfListing t;
   t.file_ = file;
-  t.header_ = readHeader(header, size, name);
-  t.records_ = leer(t.header_.headerLength, std::uint64_t(t.header_.recordCount) * t.header_.recordLength);
+  t.header_ = lectura.header(header);
+  lectura.read(t.header_.headerLength, std::uint64_t(t.header_.recordCount) * t.header_.recordLength,
+               t.records_);
   // Cut short since its size was taken: the same check, on what was really there.
-  readHeader(header, t.header_.headerLength + t.records_.size(), name);
+  readHeader(header, t.header_.headerLength + t.records_.size(), lectura.name());
+  return t;
+}
+
+bool DbfListing::sameRecordsAs(const fs::path& file) const {
+  const Lectura lectura(file);
+  std::string bloque;
+  const Header h = lectura.header(bloque);
+  if (h.recordCount != header_.recordCount || h.recordLength != header_.recordLength ||
+      h.fields.size() != header_.fields.size())
+    return false;
+  for (std::size_t f = 0; f < h.fields.size(); ++f) {
+    const Field &a = h.fields[f], &b = header_.fields[f];
+    if (a.name != b.name || a.type != b.type || a.width != b.width || a.decimals != b.decimals ||
+        a.offset != b.offset)
+      return false;
+  }
+  constexpr std::size_t kBloque = 256 * 1024;
+  for (std::size_t hecho = 0; hecho < records_.size();) {
+    const std::size_t n = std::min(kBloque, records_.size() - hecho);
+    lectura.read(h.headerLength + hecho, n, bloque);
+    // A file cut short since its size was taken differs too.
+    if (std::string_view(bloque) != std::string_view(records_).substr(hecho, n)) return false;
+    hecho += n;
+  }
+  return true;
+}
+
+DbfListing DbfListing::fromBytes(const fs::path& file, std::string bytes) {
+  DbfListing t;
+  t.file_ = file;
+  t.header_ = readHeader(std::string_view(bytes).substr(0, kLongestHeader), bytes.size(),
+                         os::pathToUtf8(file));
+  // The records the header counts, moved to the front of the same buffer.
+  bytes.erase(0, t.header_.headerLength);
+  bytes.resize(std::size_t(t.header_.recordCount) * t.header_.recordLength);
+  t.records_ = std::move(bytes);
   return t;
 }
 

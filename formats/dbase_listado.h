@@ -39,6 +39,14 @@ class DbfListing {
   // message names the file and says what is wrong); ErrorEnUso when another program holds
   // it exclusively.
   static DbfListing open(const std::filesystem::path& file);
+  // The same for a table's bytes already at hand (as a table this run wrote holds them),
+  // named `file` in messages: the same checks, nothing read.
+  static DbfListing fromBytes(const std::filesystem::path& file, std::string bytes);
+
+  // Whether the table in `file` has this one's fields and records, byte for byte, whatever
+  // the rest of its header says (its date). Read in blocks under a shared lock, never held
+  // whole; errors as open().
+  bool sameRecordsAs(const std::filesystem::path& file) const;
 
   const std::filesystem::path& file() const { return file_; }
   // 7; 4 for dBase IV and 5 (they name a code page or a production index); else 3.

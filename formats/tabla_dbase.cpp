@@ -378,6 +378,15 @@ void DbfTable::save() {
   impl_->saveAndUnlock();
 }
 
+std::optional<std::string> DbfTable::takeBytes() && {
+  if (!impl_ || impl_->changed || impl_->state != Impl::State::Browse) return std::nullopt;
+  std::string bytes = std::move(impl_->image);
+  impl_->image.clear();
+  impl_->rows = 0;
+  impl_->discard();
+  return bytes;
+}
+
 bool DbfTable::isOpen() const { return impl_ && impl_->open; }
 const fs::path& DbfTable::file() const { return impl_->path; }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -87,6 +88,10 @@ class DbfTable {
   // Writes pending changes (and the index) as close() does, lock given up first, but the
   // table stays open in memory: a run can write a table once and keep reading it.
   void save();
+  // The table's bytes as its file holds them (less the end mark), taken out of it for a reader
+  // of the whole table that should not read the file again; the table is left closed and
+  // nothing is written. None when it holds changes not written yet: the file is not them.
+  std::optional<std::string> takeBytes() &&;
   bool isOpen() const;
 
   const std::filesystem::path& file() const;

@@ -15,7 +15,11 @@ cannot avoid); importar against that parse plus reading SOLUC.DBF (`cat`) plus w
 as large as the document importar writes (`head -c` from /dev/zero): no program writes those
 bytes for free. exportar runs into the folder a first exportar filled, so it compares the old
 tables with the new; exportar-vacia is that first one, into a folder removed before each run,
-and its CPU/suelo column is exportar's CPU against its own."""
+and its CPU/suelo column is exportar's CPU against its own.
+
+A CPU ratio is the median of the ratios taken repetition by repetition (the commands of one
+repetition run back to back): the shared machine has slow spells, and a median of each command
+on its own can put one on one side only."""
 import argparse
 import os
 import re
@@ -101,6 +105,11 @@ def generar(forma, escala, carpeta, cli):
     return xml, trabajo, resultado.stat().st_size
 
 
+def razon_pares(datos, a, b):
+    """Median of a's CPU over b's, repetition by repetition."""
+    return statistics.median(x[1] / y[1] for x, y in zip(datos[a], datos[b]))
+
+
 def resumen(valores):
     return statistics.median(valores), min(valores), max(valores)
 
@@ -156,8 +165,7 @@ def main():
                     mem = statistics.median(d[2] for d in datos[k])
                     cpu_med[(k, escala)] = statistics.median(cpu)
                     suelo = {"exportar": "xmllint", "importar": "suelo-imp"}.get(k)
-                    razon = (f"{statistics.median(cpu) / statistics.median(d[1] for d in datos[suelo]):.2f}"
-                             if suelo else "")
+                    razon = f"{razon_pares(datos, k, suelo):.2f}" if suelo else ""
                     razon_mem = (f"{mem / statistics.median(d[2] for d in datos['xmllint']):.2f}"
                                  if suelo else "")
                     vac = ""
@@ -166,7 +174,7 @@ def main():
                         vac = "no medible" if v is None else (
                             f"{v[0]} fsync, {v[1] * 1000:.1f} ms = {100 * v[1] / v[2]:.0f}%")
                     if k == "exportar-vacia":
-                        razon = f"{statistics.median(d[1] for d in datos['exportar']) / statistics.median(cpu):.2f}"
+                        razon = f"{razon_pares(datos, 'exportar', k):.2f}"
                         if escala == escalas[-1]:
                             metas.append((f"exportar en carpeta llena: CPU ≤ {META_CARPETA_LLENA:g}x en vacía",
                                           float(razon) <= META_CARPETA_LLENA, razon))

@@ -358,8 +358,8 @@ Cambios compararTablas(const fs::path& anteriores, const fs::path& nuevas,
                            " es un enlace: no se ha seguido");
         // A table written as it was, as most are when much the same document is exported
         // again, is read in blocks to see that, and never held whole.
-        igual = tablaNueva.sameRecordsAs(it->second);
-        if (!igual) tablaAnterior = dbase::DbfListing::open(it->second);
+        tablaAnterior = tablaNueva.openUnlessSame(it->second);
+        igual = !tablaAnterior;
       }
       // A table missing from a folder that holds others is compared as empty: every row new.
       const auto& clave = elegirClave(d, tablaNueva, tablaAnterior ? &*tablaAnterior : nullptr);

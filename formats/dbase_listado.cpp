@@ -123,28 +123,45 @@ DbfListing DbfListing::open(const fs::path& file) {
   return t;
 }
 
-bool DbfListing::sameRecordsAs(const fs::path& file) const {
+std::optional<DbfListing> DbfListing::openUnlessSame(const fs::path& file) const {
   const Lectura lectura(file);
-  std::string bloque;
-  const Header h = lectura.header(bloque);
-  if (h.recordCount != header_.recordCount || h.recordLength != header_.recordLength ||
-      h.fields.size() != header_.fields.size())
-    return false;
-  for (std::size_t f = 0; f < h.fields.size(); ++f) {
+  std::string header;
+  DbfListing t;
+  t.file_ = file;
+  t.header_ = lectura.header(header);
+  const Header& h = t.header_;
+  bool igual = h.recordCount == header_.recordCount && h.recordLength == header_.recordLength &&
+               h.fields.size() == header_.fields.size();
+  for (std::size_t f = 0; igual && f < h.fields.size(); ++f) {
     const Field &a = h.fields[f], &b = header_.fields[f];
-    if (a.name != b.name || a.type != b.type || a.width != b.width || a.decimals != b.decimals ||
-        a.offset != b.offset)
-      return false;
+    igual = a.name == b.name && a.type == b.type && a.width == b.width &&
+            a.decimals == b.decimals && a.offset == b.offset;
   }
+  const std::uint64_t total = std::uint64_t(h.recordCount) * h.recordLength;
+  if (!igual) t.records_.reserve(std::size_t(total));
   constexpr std::size_t kBloque = 256 * 1024;
-  for (std::size_t hecho = 0; hecho < records_.size();) {
-    const std::size_t n = std::min(kBloque, records_.size() - hecho);
+  std::string bloque;
+  for (std::uint64_t hecho = 0; hecho < total;) {
+    const std::size_t n = std::size_t(std::min<std::uint64_t>(kBloque, total - hecho));
     lectura.read(h.headerLength + hecho, n, bloque);
-    // A file cut short since its size was taken differs too.
-    if (std::string_view(bloque) != std::string_view(records_).substr(hecho, n)) return false;
+    if (igual && std::string_view(bloque) == std::string_view(records_).substr(std::size_t(hecho), n)) {
+      hecho += n;
+      continue;
+    }
+    if (igual) {
+      // Different from this block on: what came before is this table's own bytes.
+      igual = false;
+      t.records_.reserve(std::size_t(total));
+      t.records_.assign(records_, 0, std::size_t(hecho));
+    }
+    t.records_ += bloque;
     hecho += n;
+    if (bloque.size() < n) break;  // the file ends first
   }
-  return true;
+  if (igual) return std::nullopt;
+  // Cut short since its size was taken: the same check, on what was really there.
+  readHeader(header, h.headerLength + t.records_.size(), lectura.name());
+  return t;
 }
 
 DbfListing DbfListing::fromBytes(const fs::path& file, std::string bytes) {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,10 +44,10 @@ class DbfListing {
   // named `file` in messages: the same checks, nothing read.
   static DbfListing fromBytes(const std::filesystem::path& file, std::string bytes);
 
-  // Whether the table in `file` has this one's fields and records, byte for byte, whatever
-  // the rest of its header says (its date). Read in blocks under a shared lock, never held
-  // whole; errors as open().
-  bool sameRecordsAs(const std::filesystem::path& file) const;
+  // The table in `file`, as open() gives it, unless it has this one's fields and records byte
+  // for byte, whatever the rest of its header says (its date): then none, and it was read in
+  // blocks and never held whole. Read once either way; errors as open().
+  std::optional<DbfListing> openUnlessSame(const std::filesystem::path& file) const;
 
   const std::filesystem::path& file() const { return file_; }
   // 7; 4 for dBase IV and 5 (they name a code page or a production index); else 3.

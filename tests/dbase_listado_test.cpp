@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "apoyo/carpeta_temporal.h"
@@ -107,11 +108,21 @@ TEST(DbaseListado, MismasFilasSeComparanABloques) {
     std::string otra = bytes;
     c.cambiar(otra);
     prueba::escribirArchivo(tmp / "VIEJA.DBF", otra);
-    EXPECT_EQ(nueva.sameRecordsAs(tmp / "VIEJA.DBF"), c.mismas);
+    const std::optional<DbfListing> vieja = nueva.openUnlessSame(tmp / "VIEJA.DBF");
+    EXPECT_EQ(!vieja, c.mismas);
+    if (!vieja) continue;
+    // A different table is given whole, as open() reads it, from that one reading.
+    const DbfListing abierta = DbfListing::open(tmp / "VIEJA.DBF");
+    ASSERT_EQ(vieja->records(), abierta.records());
+    ASSERT_EQ(vieja->fields().size(), abierta.fields().size());
+    for (std::size_t r = 0; r < abierta.records(); ++r)
+      for (std::size_t f = 0; f < abierta.fields().size(); ++f)
+        ASSERT_EQ(vieja->stored(r, f), abierta.stored(r, f)) << r << " " << f;
+    for (std::size_t r = 0; r < abierta.records(); ++r) ASSERT_EQ(vieja->deleted(r), abierta.deleted(r)) << r;
   }
   // Cut short, it is a damaged table, as its listing would say.
   prueba::escribirArchivo(tmp / "VIEJA.DBF", bytes.substr(0, cabecera + 100 * registro));
-  EXPECT_THROW(nueva.sameRecordsAs(tmp / "VIEJA.DBF"), ErrorTabla);
+  EXPECT_THROW(nueva.openUnlessSame(tmp / "VIEJA.DBF"), ErrorTabla);
   EXPECT_THROW(DbfListing::open(tmp / "VIEJA.DBF"), ErrorTabla);
   // The bytes at hand list like the file.
   const DbfListing leida = DbfListing::open(tmp / "GRANDE.DBF");

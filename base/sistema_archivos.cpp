@@ -49,17 +49,20 @@ class SistemaReal final : public SistemaArchivos {
  public:
   void crearNuevo(const std::filesystem::path& ruta, const ContenidoArchivo& contenido,
                   const std::filesystem::path& destino) override {
-    std::error_code ec;
-    os::File f = os::createNewFile(ruta, destino, ec);
-    if (!f) throw falloAlEscribir(destino, ec);
+    // Made before the file, so that it runs after the file is closed: Windows does not remove
+    // a file that is still open.
     struct Borrar {
       const std::filesystem::path& ruta;
-      bool activo = true;
+      bool activo = false;
       ~Borrar() {
         std::error_code ec;
         if (activo) std::filesystem::remove(ruta, ec);
       }
     } borrar{ruta};
+    std::error_code ec;
+    os::File f = os::createNewFile(ruta, destino, ec);
+    if (!f) throw falloAlEscribir(destino, ec);  // not ours to remove
+    borrar.activo = true;
     Volcado volcado(f.get(), destino);
     contenido(volcado);
     // On the disk before it is renamed into place: after a power cut a renamed file could

@@ -70,13 +70,13 @@ void mostrarFinalizado(const EstadoPrograma& estado, Interfaz& ui, const char* d
   // What the export changed in the tables it replaced: one line here, a section of its own
   // after the report's levels in the details and the saved report.
   if (const std::string cambios = r.cambios.resumen(); !cambios.empty()) resumen += "\n" + cambios;
-  const std::string completo = informe.textoCompleto() + r.cambios.seccion(true);
+  const std::string completo = r.textoInformeCompleto();
   const std::filesystem::path guardado = ui.guardarUltimoInforme(direccion, completo);
   if (!guardado.empty()) resumen += "\nInforme guardado en: " + os::pathToUtf8(guardado);
   if (!r.horario.empty())
     resumen += "\nHorario en páginas web: " + os::pathToUtf8(r.horario.parent_path());
   const bool faltanDatos = informe.cuentas()[static_cast<std::size_t>(Nivel::NoEscritos)] > 0;
-  ui.mostrarMensaje(Mensaje{"Proceso finalizado", resumen, informe.texto() + r.cambios.seccion(false),
+  ui.mostrarMensaje(Mensaje{"Proceso finalizado", resumen, r.textoInforme(),
                             completo, r.horario,
                             faltanDatos ? Icono::aviso : Icono::informacion,
                             informePropuesto(estado.FicheroXML, direccion)});

@@ -120,7 +120,6 @@ class CajaRedimensionable : public QMessageBox {
       setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
       setSizeGripEnabled(true);
       if (auto* detalle = findChild<QTextEdit*>()) {
-        prepararDetalle(*detalle);
         detalle->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
         detalle->setMinimumSize(560, 260);
         detalle->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);

@@ -18,6 +18,11 @@ struct ResultadoEjecucion {
   std::filesystem::path salida;   // the way back's result document
   std::filesystem::path horario;  // the solved week's index.html, when its pages were written
   Cambios cambios;                // what an export changed in the tables it replaced
+
+  // The report as shown (a kind with many entries gathered) and as saved (every entry), each
+  // followed by what the export changed.
+  std::string textoInforme() const { return informe.texto() + cambios.seccion(false); }
+  std::string textoInformeCompleto() const { return informe.textoCompleto() + cambios.seccion(true); }
 };
 
 // No input to convert: `mensaje` as the user has always read it, and the file missing.

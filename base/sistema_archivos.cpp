@@ -119,9 +119,8 @@ std::error_code probarEscritura(const std::filesystem::path& carpeta) {
   return ec;
 }
 
-void SistemaArchivos::crearNuevo(const std::filesystem::path& ruta, std::string_view bytes,
-                                 const std::filesystem::path& destino) {
-  crearNuevo(ruta, [bytes](SalidaArchivo& salida) { salida.escribir(bytes); }, destino);
+ContenidoArchivo bytesDados(std::string_view bytes) {
+  return [bytes](SalidaArchivo& salida) { salida.escribir(bytes); };
 }
 
 EscrituraPreparada SistemaArchivos::preparar(const std::filesystem::path& ruta,
@@ -146,11 +145,11 @@ EscrituraPreparada SistemaArchivos::preparar(const std::filesystem::path& ruta,
 }
 
 void SistemaArchivos::escribir(const std::filesystem::path& ruta, std::string_view bytes) {
-  preparar(ruta, [bytes](SalidaArchivo& salida) { salida.escribir(bytes); }).colocar();
+  preparar(ruta, bytesDados(bytes)).colocar();
 }
 
 void SistemaArchivos::guardarAtomico(const std::filesystem::path& ruta, std::string_view bytes) {
-  preparar(ruta, [bytes](SalidaArchivo& salida) { salida.escribir(bytes); }).colocarYAsegurar();
+  preparar(ruta, bytesDados(bytes)).colocarYAsegurar();
 }
 
 EscrituraPreparada::EscrituraPreparada(SistemaArchivos& archivos, std::filesystem::path temporal,

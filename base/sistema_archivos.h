@@ -19,6 +19,8 @@ class SalidaArchivo {
 
 // What makes a new file's bytes: called once, with the file open, it writes them all.
 using ContenidoArchivo = std::function<void(SalidaArchivo&)>;
+// The contents of a file whose bytes are at hand (they must outlive the write).
+ContenidoArchivo bytesDados(std::string_view bytes);
 
 class SistemaArchivos;
 
@@ -55,9 +57,6 @@ class SistemaArchivos {
   // file and goes on.
   virtual void crearNuevo(const std::filesystem::path& ruta, const ContenidoArchivo& contenido,
                           const std::filesystem::path& destino) = 0;
-  // The same with the bytes at hand.
-  void crearNuevo(const std::filesystem::path& ruta, std::string_view bytes,
-                  const std::filesystem::path& destino);
   virtual void renombrar(const std::filesystem::path& de, const std::filesystem::path& a) = 0;
   // Removes a file or an empty folder; a missing one is no error.
   virtual void eliminar(const std::filesystem::path& ruta) = 0;

@@ -1,6 +1,7 @@
 #include "centre_to_timetable/cambios_tablas.h"
 
 #include <cstddef>
+#include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -337,7 +338,7 @@ Cambios compararTablas(const fs::path& anteriores, const fs::path& nuevas,
   }
   cambios.estado = Cambios::Estado::Comparadas;
   // GRUPOST and ASIGNOMT stay read until the loads are named from them.
-  std::unordered_map<std::string, Lado> guardadas;
+  std::deque<dbase::DbfListing> guardadas;
   FuentesNombres fuentes;
   for (const Descripcion& d : descripciones()) {
     std::optional<Lado> nueva, anterior;
@@ -374,10 +375,8 @@ Cambios compararTablas(const fs::path& anteriores, const fs::path& nuevas,
     const std::string_view tabla = d.tabla;
     if (tabla == "GRUPOST" || tabla == "ASIGNOMT") {
       auto& lista = tabla == "GRUPOST" ? fuentes.grupos : fuentes.materias;
-      const std::string nombre(tabla);
-      lista.push_back(&guardadas.emplace(nombre + "N", std::move(*nueva)).first->second.tabla);
-      if (anterior)
-        lista.push_back(&guardadas.emplace(nombre + "A", std::move(*anterior)).first->second.tabla);
+      lista.push_back(&guardadas.emplace_back(std::move(nueva->tabla)));
+      if (anterior) lista.push_back(&guardadas.emplace_back(std::move(anterior->tabla)));
     }
   }
   return cambios;

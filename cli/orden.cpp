@@ -379,8 +379,7 @@ int ejecutarOrden(const std::vector<std::string>& args, std::ostream& out, std::
     bool informeGuardado = false;
     if (!o.informe.empty()) {
       try {
-        SistemaArchivos::real().guardarAtomico(o.informe,
-                                               r.informe.textoCompleto() + r.cambios.seccion(true));
+        SistemaArchivos::real().guardarAtomico(o.informe, r.textoInformeCompleto());
         informeGuardado = true;
       } catch (const std::exception& e) {
         r.informe.avisar("informe_no_escrito", std::string("El informe no se ha guardado: ") + e.what());
@@ -389,7 +388,7 @@ int ejecutarOrden(const std::vector<std::string>& args, std::ostream& out, std::
     if (o.json) {
       escribirJson(out, "finalizado", o, &r, "");
     } else {
-      out << r.informe.texto() << r.cambios.seccion(false) << "\n";
+      out << r.textoInforme() << "\n";
       out << "Carpeta de trabajo: " << os::pathToUtf8(o.carpeta) << "\n";
       if (!o.comprobar && !r.salida.empty())
         out << "Documento escrito: " << os::pathToUtf8(r.salida) << "\n";

@@ -58,6 +58,8 @@ struct Field {
   int width = 0;
   int decimals = 0;
   std::size_t offset = 0;  // within the record, the deletion flag being byte 0
+
+  bool operator==(const Field&) const = default;
 };
 
 struct Date {

@@ -86,7 +86,6 @@ class Lectura {
   }
 
   const std::string& name() const { return name_; }
-  std::uint64_t size() const { return size_; }
   // `n` bytes from `offset` into `bytes`; fewer when the file ends first.
   void read(std::uint64_t offset, std::uint64_t n, std::string& bytes) const {
     if (const std::error_code e = lock_.readRange(offset, std::size_t(n), bytes)) throw noSeLee(e);
@@ -131,12 +130,7 @@ std::optional<DbfListing> DbfListing::openUnlessSame(const fs::path& file) const
   t.header_ = lectura.header(header);
   const Header& h = t.header_;
   bool igual = h.recordCount == header_.recordCount && h.recordLength == header_.recordLength &&
-               h.fields.size() == header_.fields.size();
-  for (std::size_t f = 0; igual && f < h.fields.size(); ++f) {
-    const Field &a = h.fields[f], &b = header_.fields[f];
-    igual = a.name == b.name && a.type == b.type && a.width == b.width &&
-            a.decimals == b.decimals && a.offset == b.offset;
-  }
+               h.fields == header_.fields;
   const std::uint64_t total = std::uint64_t(h.recordCount) * h.recordLength;
   if (!igual) t.records_.reserve(std::size_t(total));
   constexpr std::size_t kBloque = 256 * 1024;

@@ -67,7 +67,7 @@ const Plantado kPlantados[] = {
      [](MundoSolucion& m) {
        // The one step that creates files: it refuses any name that is taken.
        try {
-         SistemaArchivos::real().crearNuevo(m.tmp / "nueva.dbf", "bytes", m.tmp / "NUEVA.DBF");
+         SistemaArchivos::real().crearNuevo(m.tmp / "nueva.dbf", bytesDados("bytes"), m.tmp / "NUEVA.DBF");
          return ResultadoCli{0, "", ""};
        } catch (const ErrorArchivo& e) {
          return ResultadoCli{e.codigo() == std::errc::file_exists ? 17 : 1, "", e.what()};

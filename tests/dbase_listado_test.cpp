@@ -79,10 +79,8 @@ struct CasoMismas {
 TEST(DbaseListado, MismasFilasSeComparanABloques) {
   prueba::CarpetaTemporal tmp;
   const std::string bytes = tablaGrande(tmp.ruta());
-  const auto u16 = [&](std::size_t i) {
-    return std::size_t(static_cast<unsigned char>(bytes[i])) | std::size_t(static_cast<unsigned char>(bytes[i + 1])) << 8;
-  };
-  const std::size_t cabecera = u16(8), registro = u16(10);
+  const Header h = readHeader(bytes, "GRANDE.DBF");
+  const std::size_t cabecera = h.headerLength, registro = h.recordLength;
   ASSERT_EQ(registro, 61u);
   // Level 7 puts its first field's name after 68 bytes, the older levels after 32.
   const std::size_t primerCampo = (bytes[0] & 0x07) == 4 ? 68 : 32;

@@ -564,9 +564,11 @@ std::vector<Pagina> paginasDeTipo(const DatosHorario& d, const std::vector<Rejil
       e.rejilla(rejillas[i]);
       if (!partes.empty()) reparto.emplace(rejillas[i].titular.codigo, p.nombre);
     }
-    if (i < rejillas.size())
-      e << "<p class=\"nav\">Sigue en <a href=\"" << nombreDeParte(tipo, partes.size() + 2).c_str()
-        << "\">" << nombreDeParte(tipo, partes.size() + 2).c_str() << "</a>.</p>\n";
+    if (i < rejillas.size()) {
+      const std::string siguiente = nombreDeParte(tipo, partes.size() + 2);
+      e << "<p class=\"nav\">Sigue en <a href=\"" << siguiente.c_str() << "\">" << siguiente.c_str()
+        << "</a>.</p>\n";
+    }
     e << "</body>\n</html>\n";
     partes.push_back(std::move(p));
   } while (i < rejillas.size());
@@ -610,10 +612,9 @@ std::string anclaRejilla(TipoRejilla tipo, std::string_view codigo) {
 std::vector<Pagina> paginasHorario(const DatosHorario& datos, const HorarioSemanal& horario) {
   std::vector<Pagina> paginas(1);
   Reparto reparto[3];
-  for (const auto* lista : {&horario.grupos, &horario.profesores, &horario.aulas}) {
-    const TipoRejilla tipo = lista == &horario.grupos      ? TipoRejilla::Grupo
-                             : lista == &horario.profesores ? TipoRejilla::Profesor
-                                                            : TipoRejilla::Aula;
+  for (const auto& [tipo, lista] : {std::pair{TipoRejilla::Grupo, &horario.grupos},
+                                    std::pair{TipoRejilla::Profesor, &horario.profesores},
+                                    std::pair{TipoRejilla::Aula, &horario.aulas}}) {
     for (Pagina& p : paginasDeTipo(datos, *lista, tipo, reparto[static_cast<int>(tipo)]))
       paginas.push_back(std::move(p));
   }
